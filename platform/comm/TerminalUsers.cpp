@@ -157,6 +157,18 @@ std::map<unsigned, ProcessName> SessionTerminals()
     return sessions;
 }
 
+std::optional<ProcessName> SessionOn(const std::string& path)
+{
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return std::nullopt;
+    const std::map<unsigned, ProcessName> sessions = SessionTerminals();
+    const auto session = sessions.find(TerminalNumber(st.st_rdev));
+    if (session == sessions.end())
+        return std::nullopt;
+    return session->second;
+}
+
 std::vector<ProcessName> ProcessesWithOpen(unsigned terminal)
 {
     std::vector<ProcessName> found;

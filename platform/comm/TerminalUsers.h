@@ -42,6 +42,10 @@ bool IsPseudoTerminal(unsigned terminal);
 // stat is readable, so sessions of other users count too.
 std::map<unsigned, ProcessName> SessionTerminals();
 
+// The process leading the session whose controlling terminal the node at path is, found
+// without opening it; nothing for any other path.
+std::optional<ProcessName> SessionOn(const std::string& path);
+
 // The processes other than this one that have the terminal open, by pid. Only the
 // processes whose descriptors this user may see (all of them for the superuser).
 std::vector<ProcessName> ProcessesWithOpen(unsigned terminal);
