@@ -21,8 +21,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <termios.h>
-
 #include <cerrno>
 #include <functional>
 #include <memory>
@@ -332,11 +330,8 @@ TEST_F(AppTest, MissingDeviceShowsTheComponentsMessage)
 
 TEST_F(AppTest, ASessionsTerminalIsMarkedAndNeverOpened)
 {
-    PseudoTerminal shell;  // as a terminal window leaves it: line editing and echo on
-    termios modes{};
-    ::tcgetattr(shell.SlaveFd(), &modes);
-    modes.c_lflag |= ICANON | ECHO;
-    ::tcsetattr(shell.SlaveFd(), TCSANOW, &modes);
+    PseudoTerminal shell;
+    shell.SetShellModes();
     const HeldTerminal session([&] { return HeldTerminal::LeadSessionOn(shell.SlavePath(), false); });
     ASSERT_EQ(session.Result(), 0);
     const std::string leader = HeldTerminal::OwnName() + " (pid " + std::to_string(session.Pid()) + ")";
@@ -370,8 +365,7 @@ TEST_F(AppTest, ASessionsTerminalIsMarkedAndNeverOpened)
                                                  " (Error 16, Device or resource busy): it is the controlling "
                                                  "terminal of a session of " + leader});
     EXPECT_FALSE(form.VaComm().Active());
-    ::tcgetattr(shell.SlaveFd(), &modes);
-    EXPECT_EQ(modes.c_lflag & (ICANON | ECHO), ICANON | ECHO);
+    EXPECT_TRUE(shell.HasShellModes()) << "line editing and echo stay";
     EXPECT_EQ(shell.Drain(), "") << "nothing was sent to the shell";
     SaveScreenshot(comPort, "comport-session.png");
 }

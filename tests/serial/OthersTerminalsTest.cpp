@@ -6,8 +6,6 @@
 // answer polls.
 #include <gtest/gtest.h>
 
-#include <termios.h>
-
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -86,10 +84,7 @@ private:
 TEST_F(OthersTerminalsTest, ASessionsTerminalIsRefusedAndLeftAsItWas)
 {
     PseudoTerminal pty;
-    termios shell{};
-    ::tcgetattr(pty.SlaveFd(), &shell);
-    shell.c_lflag |= ICANON | ECHO;
-    ::tcsetattr(pty.SlaveFd(), TCSANOW, &shell);
+    pty.SetShellModes();
     const HeldTerminal session([&] { return HeldTerminal::LeadSessionOn(pty.SlavePath(), false); });
     ASSERT_EQ(session.Result(), 0);
     home.Link("COM7", pty.SlavePath());  // a link left behind, its terminal number reused
@@ -99,9 +94,7 @@ TEST_F(OthersTerminalsTest, ASessionsTerminalIsRefusedAndLeftAsItWas)
                   " (Error 16, Device or resource busy): it is the controlling terminal of a session of " +
                   HeldTerminal::OwnName() + " (pid " + std::to_string(session.Pid()) + ")");
     EXPECT_FALSE(port.Active());
-    termios after{};
-    ::tcgetattr(pty.SlaveFd(), &after);
-    EXPECT_EQ(after.c_lflag & (ICANON | ECHO), ICANON | ECHO) << "line editing and echo stay";
+    EXPECT_TRUE(pty.HasShellModes()) << "line editing and echo stay";
     EXPECT_EQ(pty.Drain(), "") << "nothing was sent to it";
 }
 
