@@ -62,7 +62,7 @@ public:
     // does not, as a stand-in or bridge that serves it may keep it open on purpose.
     int Open(const std::string& path);
     // After Open failed with EBUSY: who holds the device, or what it is, in words
-    // ("ModemManager (pid 812) has it open"); empty where the system does not show it.
+    // ("cat (pid 812) has it open"); empty where the system does not show it.
     const std::string& BusyReason() const { return FBusyReason; }
     void Close();
     bool IsOpen() const { return FFd >= 0; }
