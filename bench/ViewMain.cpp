@@ -3,7 +3,8 @@
 
 // korvant-bench-view FILE: the log viewer as korvant-view starts it, then the steps a user
 // takes. It prints, one per line:
-//   "opened MS"           reading the file (TLogWindow::Open)
+//   "opened MS"           reading the file (TLogWindow::Open, on its worker thread, while the
+//                         window is shown and answers)
 //   "painted MS"          from its start (KORVANT_BENCH_T0, as korvant-bench-program) to the
 //                         first painted picture of the log
 //   "zoom MEAN MAX CPU"   a wheel step in, redrawn and painted, over 20 steps: the mean and
@@ -105,11 +106,17 @@ int main(int argc, char** argv)
     TLogWindow window;
     QElapsedTimer opening;
     opening.start();
+    // As korvant-view: the window at once, the log once it is read.
     window.Open(QString::fromLocal8Bit(argv[1]));
+    window.show();
+    while (window.Loading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     std::printf("opened %.1f\n", static_cast<double>(opening.nsecsElapsed()) / 1e6);
     std::fflush(stdout);
+    if (window.Data().Path.empty())
+        return 1;
     // The window frees the filter.
     window.Chart->viewport()->installEventFilter(new TFirstPaint([&window] { TakeSteps(window); }, &window));
-    window.show();
+    window.Chart->viewport()->update();
     return QApplication::exec();
 }

@@ -14,7 +14,9 @@
 #include "history/LogData.h"
 #include "packaging/Version.h"
 #include "tests/support/ScopedConfigHome.h"
+#include "tests/support/EndlessFifo.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/Watchdog.h"
 
 using namespace std::string_literals;
 
@@ -97,6 +99,8 @@ const ViewRun kRuns[] = {
      ""},
     {"SummaryOfABinaryFile", {"--summary", "FILE"}, "\x1f\x8b\x08\0\0\0\0\0\0\x03"s + std::string(2000, '\xee'), 1, "",
      " is not a KORVANT log: line 1 does not begin with \"KORVANT Log V1.0  \": \"?????????"},
+    {"SummaryOfAnEndlessFirstLine", {"--summary", "FILE"}, "KORVANT Log V1.0  " + std::string(3000000, '1'), 1, "",
+     " is not a KORVANT log: line 1 runs on for more than 4096 bytes without a line end"},
     {"SummaryOfAnEmptyFile", {"--summary", "FILE"}, "", 1, "", " is not a KORVANT log: the file is empty\n"},
     {"SummaryOfNoFile", {"--summary", "/nonexistent/x.csv"}, "", 1, "",
      "korvant-view: Cannot open log file /nonexistent/x.csv: No such file or directory\n"},
@@ -148,6 +152,19 @@ TEST(KorvantView, HelpTellsHowToUseIt)
     for (const char* part : {"--summary", "--version", "Save as PNG", "Exit status"})
         EXPECT_NE(run.Out.find(part), std::string::npos) << part;
     EXPECT_EQ(run.Err, "");
+}
+
+// A named pipe that a program feeds without end is refused at once, in constant memory.
+TEST(KorvantView, RefusesAPipeAtOnce)
+{
+    const Watchdog watchdog;
+    QTemporaryDir dir;
+    const EndlessFifo pipe(dir.filePath("drive.csv").toStdString(), kHeader, "14:03:27, 1.000, 1.000, 1.000, 1.000\r");
+    const Finished run = RunProgram(KORVANT_VIEW_PATH, {"--summary", pipe.Path()});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "korvant-view: Cannot open log file " + pipe.Path() +
+                           ": it is a named pipe (FIFO); logs are read from regular files only\n");
 }
 
 // The logger's own file, from a real run against the stand-in, read back whole.
