@@ -154,17 +154,38 @@ TEST(KorvantView, HelpTellsHowToUseIt)
     EXPECT_EQ(run.Err, "");
 }
 
-// A named pipe that a program feeds without end is refused at once, in constant memory.
+// A named pipe that a program feeds without end is refused at once, before anything is
+// read: with --summary, and in the window, which also shows the message in its box (left
+// open here: the program is ended once it has said why).
 TEST(KorvantView, RefusesAPipeAtOnce)
 {
     const Watchdog watchdog;
     QTemporaryDir dir;
     const EndlessFifo pipe(dir.filePath("drive.csv").toStdString(), kHeader, "14:03:27, 1.000, 1.000, 1.000, 1.000\r");
-    const Finished run = RunProgram(KORVANT_VIEW_PATH, {"--summary", pipe.Path()});
-    EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(run.Err, "korvant-view: Cannot open log file " + pipe.Path() +
-                           ": it is a named pipe (FIFO); logs are read from regular files only\n");
+    const std::string message = "korvant-view: Cannot open log file " + pipe.Path() +
+                                ": it is a named pipe (FIFO); logs are read from regular files only\n";
+    const Finished summary = RunProgram(KORVANT_VIEW_PATH, {"--summary", pipe.Path()});
+    EXPECT_EQ(summary.ExitCode, 1);
+    EXPECT_EQ(summary.Out, "");
+    EXPECT_EQ(summary.Err, message);
+
+    QProcess window;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    window.setProcessEnvironment(environment);
+    window.setReadChannel(QProcess::StandardError);
+    window.start(KORVANT_VIEW_PATH, {QString::fromStdString(pipe.Path())});
+    std::string err;
+    const auto said = [&] {
+        const size_t at = err.find("korvant-view: ");
+        return at != std::string::npos && err.find('\n', at) != std::string::npos;
+    };
+    while (!said() && window.waitForReadyRead(kTimeoutMs))
+        err += window.readAllStandardError().toStdString();
+    window.kill();
+    window.waitForFinished();
+    ASSERT_TRUE(said()) << err;
+    EXPECT_EQ(err.substr(err.find("korvant-view: ")), message);
 }
 
 // The logger's own file, from a real run against the stand-in, read back whole.
