@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "charts/AxisTicks.h"
 #include "charts/ChartText.h"
@@ -223,10 +224,11 @@ void TLogWindow::Loaded(TLogData&& data)
 void TLogWindow::Failed(std::exception_ptr error)
 {
     UpdateStatus();
+    const TOpenFailed failed = std::exchange(FOpenFailed, nullptr);
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        if (const TOpenFailed failed = std::move(FOpenFailed))
+        if (failed)
             failed(e.what());
         else
             HandleApplicationException();
