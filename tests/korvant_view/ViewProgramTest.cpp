@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -173,6 +176,7 @@ TEST(KorvantView, RefusesAPipeAtOnce)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     window.setProcessEnvironment(environment);
+    window.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });  // never left behind
     window.setReadChannel(QProcess::StandardError);
     window.start(KORVANT_VIEW_PATH, {QString::fromStdString(pipe.Path())});
     std::string err;

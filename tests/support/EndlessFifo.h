@@ -9,7 +9,8 @@
 
 // A named pipe fed by a program: once a reader opens it, `head` and then `line` over and
 // over, as fast as the reader takes them, for as long as the reader reads. Until then the
-// program waits for a reader. The destructor kills the program and reaps it.
+// program waits for a reader. The destructor kills the program and reaps it; the program
+// also dies with the test process.
 class EndlessFifo {
 public:
     EndlessFifo(const std::string& path, const std::string& head, const std::string& line);
