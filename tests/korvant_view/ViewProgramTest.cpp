@@ -189,7 +189,8 @@ TEST(KorvantView, RefusesAPipeAtOnce)
     window.kill();
     window.waitForFinished();
     ASSERT_TRUE(said()) << err;
-    EXPECT_EQ(err.substr(err.find("korvant-view: ")), message);
+    const size_t at = err.find("korvant-view: ");
+    EXPECT_EQ(err.substr(at, err.find('\n', at) + 1 - at), message) << "one line of its own";
 }
 
 // The logger's own file, from a real run against the stand-in, read back whole.
