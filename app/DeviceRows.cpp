@@ -67,9 +67,11 @@ QStringList DeviceRowLines(const comm::SerialDeviceEntry& device, int number)
         lines << "built-in serial port";
         break;
     case comm::SerialDeviceKind::Linked:
-        lines << "linked in the port directory";
+        lines << (device.dangling ? "linked in the port directory, leads nowhere" : "linked in the port directory");
         break;
     }
+    if (!device.session.empty())
+        lines << "a session's terminal: not opened";
     if (!device.byId.empty())
         lines << QFileInfo(Text(device.byId)).fileName();
     if (number == 0)
@@ -82,6 +84,14 @@ QStringList DeviceRowLines(const comm::SerialDeviceEntry& device, int number)
 QString DeviceHint(const comm::SerialDeviceEntry& device, int number, const QString& portDir, int maximum)
 {
     const QString path = Text(device.path);
+    if (!device.session.empty())
+        return QString("%1 is the terminal of a session of %2, not a serial port: \"Open Port\" refuses it. "
+                       "Remove the link that leads there.")
+            .arg(path, Text(device.session));
+    if (device.dangling)
+        return QString("Nothing is at %1, where the link leads: \"Open Port\" will fail. "
+                       "Remove the link or point it at the device.")
+            .arg(path);
     if (number == 0) {
         const QString dir = ForShell(portDir);
         const int free = FreeLinkNumber(portDir, maximum);

@@ -13,11 +13,13 @@
 int ReachableNumber(const comm::SerialDeviceEntry& device, int minimum, int maximum);
 
 // The lines of a device's row: the number that opens it and its path, what it is (maker,
-// product and serial number of a USB adapter, its name in serial/by-id), and what would keep it
-// from opening. number is 0 for a device that no number reaches.
+// product and serial number of a USB adapter, its name in serial/by-id, a session's
+// terminal, a link that leads nowhere), and what would keep it from opening. number is 0
+// for a device that no number reaches.
 QStringList DeviceRowLines(const comm::SerialDeviceEntry& device, int number);
 
 // What the user can do about a device that no number reaches, or that the user may not
-// open; empty when it opens. A link is suggested under the lowest number above the fixed
-// table that the port directory does not use yet.
+// open, about a link that leads nowhere or to a session's terminal; empty when it opens. A
+// link is suggested under the lowest number above the fixed table that the port directory
+// does not use yet.
 QString DeviceHint(const comm::SerialDeviceEntry& device, int number, const QString& portDir, int maximum);

@@ -102,6 +102,8 @@ void PortFinder::Refresh()
             QString tip = lines.join('\n');
             if (!device.byId.empty())
                 tip += "\nstable name " + QString::fromStdString(device.byId);
+            if (!device.session.empty())
+                tip += "\nthe controlling terminal of a session of " + QString::fromStdString(device.session);
             item->setToolTip(tip);
             if (!chosenPath.empty() && device.path == chosenPath)
                 DeviceList->setCurrentItem(item);
@@ -117,7 +119,8 @@ QStringList PortFinder::WatchedFolders() const
 {
     const QString dev = QString::fromStdString(Sources.devRoot);
     QStringList folders{dev, dev + "/serial/by-id", QString::fromStdString(Sources.portDir)};
-    // A linked terminal (a pseudo-terminal) lives elsewhere; its folder tells when it goes.
+    // A linked terminal (a pseudo-terminal) lives elsewhere; its folder tells when it goes,
+    // or, for a link that leads nowhere, when it comes.
     for (const comm::SerialDeviceEntry& device : FDevices) {
         if (device.kind == comm::SerialDeviceKind::Linked)
             folders << QFileInfo(QString::fromStdString(device.path)).absolutePath();
@@ -139,7 +142,7 @@ const comm::SerialDeviceEntry* PortFinder::HintedDevice() const
     if (const comm::SerialDeviceEntry* chosen = Chosen())
         return chosen;
     for (const comm::SerialDeviceEntry& device : FDevices) {
-        if (NumberOf(device) == 0 || !device.mayOpen)
+        if (NumberOf(device) == 0 || !device.mayOpen || device.dangling || !device.session.empty())
             return &device;
     }
     return nullptr;

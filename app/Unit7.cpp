@@ -14,6 +14,7 @@
 #include "app/WindowFonts.h"
 #include "platform/comm/DevicePath.h"
 #include "platform/comm/PortList.h"
+#include "platform/comm/TerminalUsers.h"
 #include "platform/framework/ApplicationErrors.h"
 #include "serial/VaComm.h"
 #include "widgets/AbLED.h"
@@ -87,9 +88,9 @@ void TComPortForm::UpdateDeviceLabel()
     const std::string name = comm::FormatDeviceName(comm.DeviceName(), ChosenPort());
     const std::string path = comm::ResolveDevicePath(name);
     const bool present = comm::DevicePresent(path);
-    DeviceLabel->setText(QString("%1 opens %2 (%3)")
-                             .arg(QString::fromStdString(name), QString::fromStdString(path),
-                                  present ? "present" : "not present"));
+    const char* state = !present ? "not present" : comm::SessionOn(path) ? "a session's terminal" : "present";
+    DeviceLabel->setText(
+        QString("%1 opens %2 (%3)").arg(QString::fromStdString(name), QString::fromStdString(path), state));
 }
 
 void TComPortForm::Button1Click()

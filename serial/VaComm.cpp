@@ -284,7 +284,8 @@ void TVaCustomComm::OpenDevice()
         throw EVaCommError("Specified device not found (" + path + ").");
     if (error != 0)
         throw EVaCommError("Can't open specified device " + path + " (Error " + std::to_string(error) + ", " +
-                           comm::ErrorText(error) + ")");
+                           comm::ErrorText(error) + ")" +
+                           (FHandle.BusyReason().empty() ? "" : ": " + FHandle.BusyReason()));
 }
 
 void TVaCustomComm::StartThreads()

@@ -4,18 +4,23 @@
 #include "platform/comm/SerialDevice.h"
 
 #include "platform/comm/CustomSpeed.h"
+#include "platform/comm/TerminalUsers.h"
 
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <map>
 #include <utility>
+#include <vector>
 
 namespace comm {
 
@@ -80,6 +85,41 @@ int WaitFor(int fd, short events, int timeoutMs)
     }
 }
 
+// "bash (pid 1), cat (pid 2) have it open"; empty for nobody.
+std::string HaveItOpen(const std::vector<ProcessName>& processes)
+{
+    std::string text;
+    for (const ProcessName& process : processes)
+        text += (text.empty() ? "" : ", ") + (process.pid == ::getpid() ? "this program" : Describe(process));
+    if (text.empty())
+        return text;
+    return text + (processes.size() == 1 ? " has it open" : " have it open");
+}
+
+// Who holds the lock on the open device fd.
+std::string LockHoldersOf(int fd)
+{
+    struct stat st{};
+    if (::fstat(fd, &st) != 0)
+        return {};
+    return HaveItOpen(LockHolders(st.st_dev, st.st_ino));
+}
+
+// Who holds the device at path (that another program made exclusive), as far as the system
+// shows it to this user.
+std::string HoldersOf(const std::string& path)
+{
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return {};
+    std::vector<ProcessName> holders = ProcessesWithOpen(TerminalNumber(st.st_rdev));
+    for (const ProcessName& locker : LockHolders(st.st_dev, st.st_ino)) {
+        if (std::find(holders.begin(), holders.end(), locker) == holders.end())
+            holders.push_back(locker);
+    }
+    return HaveItOpen(holders);
+}
+
 }  // namespace
 
 bool IsUnsupported(int error)
@@ -95,23 +135,47 @@ SerialDevice::~SerialDevice()
 int SerialDevice::Open(const std::string& path)
 {
     Close();
+    FBusyReason.clear();
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return errno;
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EBUSY)  // another program made it exclusive
+            FBusyReason = HoldersOf(path);
+        return error;
+    }
     if (!::isatty(fd)) {
         ::close(fd);
         return ENOTTY;
     }
+    // Decided on the open descriptor before anything is set: nothing has changed yet.
+    const unsigned terminal = TerminalNumberOf(fd);
+    const std::map<unsigned, ProcessName> sessions = SessionTerminals();
+    if (const auto session = sessions.find(terminal); session != sessions.end()) {
+        ::close(fd);
+        FBusyReason = "it is the controlling terminal of a session of " + Describe(session->second);
+        return EBUSY;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = (errno == EWOULDBLOCK) ? EBUSY : errno;
+        if (error == EBUSY)
+            FBusyReason = LockHoldersOf(fd);
         ::close(fd);
         return error;
     }
-    // Keeps out other programs that do not take the lock (root can still get through).
-    FExclusive = ::ioctl(fd, TIOCEXCL) == 0;
+    if (!IsPseudoTerminal(terminal)) {
+        if (const std::vector<ProcessName> others = ProcessesWithOpen(terminal); !others.empty()) {
+            ::close(fd);
+            FBusyReason = HaveItOpen(others);
+            return EBUSY;
+        }
+        // Keeps out other programs that do not take the lock (root can still get through).
+        // Not on a pseudo-terminal: there the mode outlives its holder for as long as the
+        // far end stays open, and would keep the next user out after a crash.
+        FExclusive = ::ioctl(fd, TIOCEXCL) == 0;
+    }
     FFd = fd;
     return 0;
 }

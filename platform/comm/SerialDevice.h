@@ -55,8 +55,15 @@ public:
 
     // Opens path for reading and writing, non-blocking, not as controlling terminal, and
     // exclusively: a device that another program (or another open) holds fails with EBUSY;
-    // a file that is not a terminal fails with ENOTTY.
+    // a file that is not a terminal fails with ENOTTY. A terminal that is the controlling
+    // terminal of a running session (a shell's, a terminal window's, a login's) is someone
+    // else's whatever name leads to it: it fails with EBUSY too, before any setting of it
+    // is touched. So does a serial device that another process has open; a pseudo-terminal
+    // does not, as a stand-in or bridge that serves it may keep it open on purpose.
     int Open(const std::string& path);
+    // After Open failed with EBUSY: who holds the device, or what it is, in words
+    // ("cat (pid 812) has it open"); empty where the system does not show it.
+    const std::string& BusyReason() const { return FBusyReason; }
     void Close();
     bool IsOpen() const { return FFd >= 0; }
     int Fd() const { return FFd; }
@@ -94,6 +101,7 @@ private:
     friend int ReadDeviceSettings(const std::string& path, LineSettings& settings);
     int FFd = -1;
     bool FExclusive = false;  // this descriptor set the device's exclusive mode
+    std::string FBusyReason;
 };
 
 // One non-blocking write to fd (EINTR retried; EAGAIN is a count of 0 without error). For

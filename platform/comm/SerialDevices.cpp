@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
 
 #include "platform/comm/SysfsTty.h"
+#include "platform/comm/TerminalUsers.h"
 
 namespace comm {
 
@@ -43,7 +45,7 @@ bool HasUsbName(const std::string& name)
 
 struct Found {
     SerialDeviceEntry entry;
-    dev_t number;
+    dev_t number;  // 0 for a dangling link
 };
 
 class Listing {
@@ -55,10 +57,16 @@ public:
         AddHardware();
         AddNumbers();
         AddStableNames();
+        const std::map<unsigned, ProcessName> sessions = SessionTerminals();
         std::vector<SerialDeviceEntry> entries;
         for (Found& found : FFound) {
-            found.entry.mayOpen = FSources.mayOpen(found.entry.path);
-            entries.push_back(std::move(found.entry));
+            SerialDeviceEntry& entry = found.entry;
+            if (!entry.dangling) {
+                entry.mayOpen = FSources.mayOpen(entry.path);
+                if (const auto session = sessions.find(TerminalNumber(found.number)); session != sessions.end())
+                    entry.session = Describe(session->second);
+            }
+            entries.push_back(std::move(entry));
         }
         std::stable_sort(entries.begin(), entries.end(), [](const SerialDeviceEntry& a, const SerialDeviceEntry& b) {
             if (a.numbers.empty() != b.numbers.empty())
@@ -119,8 +127,11 @@ private:
     void Attach(int number, const std::string& path, bool fromLink)
     {
         const std::optional<dev_t> device = CharDeviceNumber(path);
-        if (!device)
+        if (!device) {
+            if (fromLink)
+                AttachDangling(number, path);
             return;
+        }
         if (Found* found = Find(*device)) {
             found->entry.numbers.push_back(number);
         } else if (fromLink) {
@@ -130,6 +141,22 @@ private:
             entry.numbers.push_back(number);
             FFound.push_back({std::move(entry), *device});
         }
+    }
+
+    void AttachDangling(int number, const std::string& path)
+    {
+        const auto same = std::find_if(FFound.begin(), FFound.end(),
+                                       [&](const Found& f) { return f.entry.dangling && f.entry.path == path; });
+        if (same != FFound.end()) {
+            same->entry.numbers.push_back(number);
+            return;
+        }
+        SerialDeviceEntry entry;
+        entry.kind = SerialDeviceKind::Linked;
+        entry.path = path;
+        entry.numbers.push_back(number);
+        entry.dangling = true;
+        FFound.push_back({std::move(entry), 0});
     }
 
     void AddStableNames()
@@ -145,7 +172,8 @@ private:
 
     Found* Find(dev_t number)
     {
-        const auto it = std::find_if(FFound.begin(), FFound.end(), [&](const Found& f) { return f.number == number; });
+        const auto it = std::find_if(FFound.begin(), FFound.end(),
+                                     [&](const Found& f) { return !f.entry.dangling && f.number == number; });
         return it == FFound.end() ? nullptr : &*it;
     }
 

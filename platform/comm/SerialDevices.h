@@ -36,13 +36,17 @@ struct SerialDeviceEntry {
     std::string serialNumber;
     std::string byId;          // the stable name in <devRoot>/serial/by-id, if there is one
     bool mayOpen = true;
+    bool dangling = false;     // a link whose target is not there (or is no device)
+    std::string session;       // for a running session's controlling terminal: "bash (pid 1234)"
 };
 
 // The serial devices present: USB serial adapters, built-in UARTs that have hardware
 // behind them, and the terminals the port directory's links lead to, each device once
-// however many names reach it. A link that leads nowhere still shadows its table number,
-// as it does when the port is opened. Sorted by the first number; devices that no number
-// opens come last, by path. Reads sysfs and stats nodes; never opens a device.
+// however many names reach it. A link that leads nowhere is listed as dangling: it still
+// shadows its table number, as it does when the port is opened. A terminal that leads a
+// session (a shell's, a terminal window's) is marked, as opening the port refuses it.
+// Sorted by the first number; devices that no number opens come last, by path. Reads
+// sysfs and /proc and stats nodes; never opens a device.
 std::vector<SerialDeviceEntry> ListSerialDevices(const DeviceSources& sources);
 
 }  // namespace comm

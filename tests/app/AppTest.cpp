@@ -36,6 +36,8 @@
 #include "serial/VaComm.h"
 #include "tests/support/GuiDriver.h"
 #include "tests/support/HeldSync.h"
+#include "tests/support/HeldTerminal.h"
+#include "tests/support/PseudoTerminal.h"
 #include "tests/support/ScopedConfigHome.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/SysfsFixture.h"
@@ -324,6 +326,48 @@ TEST_F(AppTest, MissingDeviceShowsTheComponentsMessage)
     EXPECT_FALSE(form.VaComm().Active());
     EXPECT_FALSE(comPort.ComPortLED->Checked());
     EXPECT_TRUE(comPort.DeviceLabel->text().contains("not present"));
+}
+
+TEST_F(AppTest, ASessionsTerminalIsMarkedAndNeverOpened)
+{
+    PseudoTerminal shell;
+    shell.SetShellModes();
+    const HeldTerminal session([&] { return HeldTerminal::LeadSessionOn(shell.SlavePath(), false); });
+    ASSERT_EQ(session.Result(), 0);
+    const std::string leader = HeldTerminal::OwnName() + " (pid " + std::to_string(session.Pid()) + ")";
+    home.Link("COM2", shell.SlavePath());  // a stand-in's link left behind, its number reused
+    home.Link("COM3", "/nonexistent/ttyX");
+    SysfsFixture machine;  // no hardware
+    finder.Sources.sysRoot = machine.SysRoot();
+    finder.Sources.devRoot = machine.DevRoot();
+    form.show();
+    ShowComPortWindow();
+
+    ASSERT_NE(RowOf("/nonexistent/ttyX"), nullptr);
+    EXPECT_EQ(RowOf("/nonexistent/ttyX")->text().toStdString(),
+              "COM3    /nonexistent/ttyX\nlinked in the port directory, leads nowhere");
+    QListWidgetItem* row = RowOf(shell.SlavePath());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text().toStdString(),
+              "COM2    " + shell.SlavePath() + "\nlinked in the port directory\na session's terminal: not opened");
+    EXPECT_TRUE(row->toolTip().contains(QString::fromStdString("session of " + leader)));
+    ClickRow(row);
+    EXPECT_EQ(comPort.ComPortEdit1->value(), 2);
+    EXPECT_TRUE(comPort.DeviceLabel->text().endsWith("(a session's terminal)")) << comPort.DeviceLabel->text().toStdString();
+    EXPECT_EQ(finder.HintText->toPlainText().toStdString(),
+              shell.SlavePath() + " is the terminal of a session of " + leader +
+                  ", not a serial port: \"Open Port\" refuses it. Remove the link that leads there.");
+    EXPECT_EQ(finder.HintText->verticalScrollBar()->maximum(), 0) << "the hint fits its box";
+
+    QTest::mouseClick(comPort.Button1, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !messages.empty(); }));
+    EXPECT_EQ(messages, std::vector<std::string>{"Can't open specified device " + shell.SlavePath() +
+                                                 " (Error 16, Device or resource busy): it is the controlling "
+                                                 "terminal of a session of " + leader});
+    EXPECT_FALSE(form.VaComm().Active());
+    EXPECT_TRUE(shell.HasShellModes()) << "line editing and echo stay";
+    EXPECT_EQ(shell.Drain(), "") << "nothing was sent to the shell";
+    SaveScreenshot(comPort, "comport-session.png");
 }
 
 TEST_F(AppTest, TextThatIsNoNumberTriesPortOne)

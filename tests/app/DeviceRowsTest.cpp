@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <ostream>
 
 #include "app/DeviceRows.h"
 
@@ -74,3 +75,54 @@ TEST(DeviceRows, ANumberTheSpinBoxCannotTakeReachesNothing)
     EXPECT_TRUE(lines.contains("no permission: this user may not open it"));
     EXPECT_EQ(DeviceHint(device, 0, "/nonexistent", 255).left(8), "To open ") << "no number comes before permission";
 }
+
+namespace {
+
+struct MarkedCase {
+    const char* what;
+    bool dangling;
+    const char* session;
+    std::vector<const char*> lines;
+    const char* hint;
+};
+
+void PrintTo(const MarkedCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class MarkedLinkTest : public testing::TestWithParam<MarkedCase> {};
+
+}  // namespace
+
+TEST_P(MarkedLinkTest, SaysWhatIsBehindTheLink)
+{
+    const MarkedCase& c = GetParam();
+    comm::SerialDeviceEntry device;
+    device.kind = comm::SerialDeviceKind::Linked;
+    device.path = "/dev/pts/4";
+    device.numbers = {9};
+    device.dangling = c.dangling;
+    device.session = c.session;
+    QStringList lines;
+    for (const char* line : c.lines)
+        lines << line;
+    EXPECT_EQ(DeviceRowLines(device, 9), lines);
+    EXPECT_EQ(DeviceHint(device, 9, "/nonexistent", 255).toStdString(), c.hint);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, MarkedLinkTest,
+    testing::Values(
+        // what      dangling  session            row lines, hint
+        MarkedCase{"session", false, "bash (pid 812)",
+                   {"COM9    /dev/pts/4", "linked in the port directory",
+                    "a session's terminal: not opened"},
+                   "/dev/pts/4 is the terminal of a session of bash (pid 812), not a serial port: "
+                   "\"Open Port\" refuses it. Remove the link that leads there."},
+        MarkedCase{"dangling", true, "",
+                   {"COM9    /dev/pts/4", "linked in the port directory, leads nowhere"},
+                   "Nothing is at /dev/pts/4, where the link leads: \"Open Port\" will fail. "
+                   "Remove the link or point it at the device."},
+        MarkedCase{"fine", false, "", {"COM9    /dev/pts/4", "linked in the port directory"}, ""}),
+    [](const testing::TestParamInfo<MarkedCase>& info) { return info.param.what; });

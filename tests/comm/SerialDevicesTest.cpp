@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/comm/SerialDevices.h"
+#include "tests/support/HeldTerminal.h"
+#include "tests/support/PseudoTerminal.h"
 #include "tests/support/ScopedConfigHome.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/SysfsFixture.h"
@@ -47,6 +49,10 @@ protected:
             row += " by-id=" + Short(device.byId);
         if (!device.mayOpen)
             row += " denied";
+        if (device.dangling)
+            row += " dangling";
+        if (!device.session.empty())
+            row += " session=" + device.session;
         return row;
     }
 
@@ -108,11 +114,12 @@ TEST_F(SerialDevicesTest, LinksGiveTheirNumbersAndEachDeviceIsListedOnce)
         "9,12 " + sim.DevicePath() + " linked",
         "40,33 dev/ttyUSB0 usb [FTDI|FT232R USB UART|A1]",
         "65 dev/ttyACM0 usb [Arduino|Uno|]",
+        "66 /nonexistent/ttyX linked dangling",
         "- dev/ttyACM1 usb [Arduino|Mega|]",
         "- dev/ttyUSB40 usb [FTDI|far|]",
     };
     EXPECT_EQ(Listed(), expected);
-    // Every number listed opens that device.
+    // Every number listed opens that device (or fails on the missing target).
     for (const SerialDeviceEntry& device : ListSerialDevices(sources)) {
         for (const int n : device.numbers) {
             const std::string opened = ResolveDevicePath("COM" + std::to_string(n), sources.portDir, sources.devRoot);
@@ -126,4 +133,26 @@ TEST_F(SerialDevicesTest, NothingThereListsNothing)
     sources.sysRoot = machine.SysRoot() + "/missing";
     sources.portDir = home.PortDir() + "/missing";
     EXPECT_TRUE(Listed().empty());
+}
+
+TEST_F(SerialDevicesTest, MarksASessionsTerminalAndLinksThatLeadNowhere)
+{
+    PseudoTerminal shell;
+    const HeldTerminal session([&] { return HeldTerminal::LeadSessionOn(shell.SlavePath(), false); });
+    ASSERT_EQ(session.Result(), 0);
+    SimProcess sim;
+    home.Link("COM12", shell.SlavePath());  // left behind, its terminal now a shell's
+    home.Link("COM13", "/nonexistent/ttyX");
+    home.Link("com14", "/nonexistent/ttyX");
+    home.Link("COM15", home.Path());         // a folder is no device
+    home.Link("COM16", sim.DevicePath());
+
+    const std::vector<std::string> expected{
+        "12 " + shell.SlavePath() + " linked session=" + HeldTerminal::OwnName() + " (pid " +
+            std::to_string(session.Pid()) + ")",
+        "13,14 /nonexistent/ttyX linked dangling",
+        "15 " + home.Path() + " linked dangling",
+        "16 " + sim.DevicePath() + " linked",
+    };
+    EXPECT_EQ(Listed(), expected);
 }

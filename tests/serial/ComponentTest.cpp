@@ -112,7 +112,8 @@ TEST_F(ComponentTest, DeviceHeldByAnotherOpenIsBusy)
     other.Open();
 
     EXPECT_EQ(MessageOf([&] { port->Open(); }),
-              "Can't open specified device " + pty.SlavePath() + " (Error 16, " + comm::ErrorText(EBUSY) + ")");
+              "Can't open specified device " + pty.SlavePath() + " (Error 16, " + comm::ErrorText(EBUSY) +
+                  "): this program has it open");
     EXPECT_EQ(comm::ErrorText(EBUSY), "Device or resource busy");
     EXPECT_FALSE(port->Active());
     EXPECT_EQ(port->Handle(), -1);

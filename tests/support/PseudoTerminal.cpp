@@ -92,3 +92,18 @@ std::string PseudoTerminal::Drain(std::chrono::milliseconds quiet)
         out.append(buf, static_cast<size_t>(n));
     }
 }
+
+void PseudoTerminal::SetShellModes()
+{
+    termios t{};
+    tcgetattr(FKeepSlave, &t);
+    t.c_lflag |= ICANON | ECHO;
+    tcsetattr(FKeepSlave, TCSANOW, &t);
+}
+
+bool PseudoTerminal::HasShellModes() const
+{
+    termios t{};
+    tcgetattr(FKeepSlave, &t);
+    return (t.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO);
+}

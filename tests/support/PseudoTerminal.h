@@ -28,6 +28,10 @@ public:
     std::string Drain(std::chrono::milliseconds quiet = std::chrono::milliseconds(100));
     // Closes the master side: the slave sees a hang-up.
     void HangUp();
+    // Puts the slave in the modes a shell leaves its terminal in: line editing and echo.
+    void SetShellModes();
+    // Whether the slave still has line editing and echo.
+    bool HasShellModes() const;
 
 private:
     int FMaster = -1;
