@@ -443,10 +443,12 @@ TEST_F(AppTest, ErrorsAreJudgedByTheirTypeNotByProbingThePort)
 
     const std::string logFailure = "Cannot write log file drive.csv: Input/output error";
     GuardedCall([&] { throw EInOutError(logFailure); });
+    ASSERT_TRUE(WaitUntil([&] { return !messages.empty(); }));
     EXPECT_EQ(messages, std::vector<std::string>{logFailure});
     EXPECT_TRUE(form.VaComm().Active());
 
     GuardedCall([&] { form.Timer2Timer(); });
+    ASSERT_TRUE(WaitUntil([&] { return messages.size() >= 2; }));
     EXPECT_EQ(messages, (std::vector<std::string>{logFailure, "The serial device " + device +
         " stopped working (Error retrieving statistics (5), Input/output error). The port was closed; open it "
         "again once the device is back."}));
