@@ -443,12 +443,11 @@ TEST_F(AppTest, ErrorsAreJudgedByTheirTypeNotByProbingThePort)
 
     const std::string logFailure = "Cannot write log file drive.csv: Input/output error";
     GuardedCall([&] { throw EInOutError(logFailure); });
-    ASSERT_TRUE(WaitUntil([&] { return !messages.empty(); }));
-    EXPECT_EQ(messages, std::vector<std::string>{logFailure});
-    EXPECT_TRUE(form.VaComm().Active());
+    EXPECT_TRUE(form.VaComm().Active()) << "a log failure closes no port";
 
+    // The tick (or a delivery before it) meets the vanished device itself.
     GuardedCall([&] { form.Timer2Timer(); });
-    ASSERT_TRUE(WaitUntil([&] { return messages.size() >= 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return messages.size() >= 2; })) << (messages.empty() ? "" : messages.front());
     EXPECT_EQ(messages, (std::vector<std::string>{logFailure, "The serial device " + device +
         " stopped working (Error retrieving statistics (5), Input/output error). The port was closed; open it "
         "again once the device is back."}));
