@@ -120,11 +120,13 @@ TForm1::TForm1() : FVaComm1(std::make_unique<TVaComm>(nullptr)), FHistory(std::m
     comm.SetBaudrate(br19200);
     comm.SetPortNum(6);
     comm.SetDeviceName("COM%d");
-    FPoll = std::make_unique<TLivePoll>(comm, FBuffers, *this);
-    FPoll->OnReading = [this](const std::array<float, 4>& meters) { FHistory->Add(SteadySeconds(), meters); };
-    comm.OnRxChar = [this](TObject* sender, std::int32_t count) { FPoll->VaComm1RxChar(sender, count); };
-    // A port opened again knows nothing of what came before it closed.
-    comm.OnOpen = [this](TObject*) { FPoll->StartOver(); };
+    FLink = std::make_unique<TControllerLink>(comm, *this);
+    TReadingOutlets& outlets = FLink->Outlets();
+    outlets.Displays = [this](const LiveReading& reading) { ShowReading(reading); };
+    outlets.History = [this](const LiveReading& reading) { FHistory->Add(SteadySeconds(), reading.Lambda); };
+    outlets.Log = [this](const LiveReading& reading) { LogReading(reading); };
+    comm.OnRxChar = [this](TObject* sender, std::int32_t count) { VaComm1RxChar(sender, count); };
+    comm.OnOpen = [this](TObject*) { FLink->PortOpened(); };
     comm.OnClose = [this](TObject* sender) { VaComm1Close(sender); };
 
     // Every handler goes through the application's error handling: no exception crosses
@@ -140,7 +142,8 @@ TForm1::TForm1() : FVaComm1(std::make_unique<TVaComm>(nullptr)), FHistory(std::m
     connect(Chart1, &QAction::triggered, this, guarded([this] { Chart1Click(); }));
 
     AskLogFileName = [this] { return SaveTextFileDialog1(); };
-    SetApplicationExceptionHandler([this](const std::string& message) { ReportError(message); });
+    SetApplicationErrorHandler(
+        [this](const std::string& message, const std::exception_ptr& error) { ReportError(message, error); });
     Timer2->start();
 }
 
@@ -164,18 +167,6 @@ void TForm1::showEvent(QShowEvent* event)
     }
 }
 
-void TForm1::SetOnlineButtonChecked(bool Value)
-{
-    if (Value && !FOnlineChecked)
-        FPoll->StartOver();
-    FOnlineChecked = Value;
-}
-
-void TForm1::TakeInWaiting()
-{
-    FPoll->TakeInWaiting();
-}
-
 void TForm1::SetTimer1Enabled(bool Value)
 {
     if (Value)
@@ -192,29 +183,35 @@ void TForm1::Timer1Timer()
 
 void TForm1::Timer2Timer()
 {
-    FPoll->Timer2Timer(nullptr);
+    FLink->LiveTick();
 }
 
-// --- the displays of the live poll
-
-void TForm1::SetMeterValue(int channel, float value)
+void TForm1::VaComm1RxChar(TObject*, std::int32_t)
 {
-    Meters.at(static_cast<size_t>(channel - 1))->SetValue(value);
+    FLink->BytesArrived();
 }
 
-float TForm1::MeterValue(int channel) const
+// --- what the link reports
+
+void TForm1::ShowReading(const LiveReading& reading)
 {
-    return Meters.at(static_cast<size_t>(channel - 1))->Value();
+    // The readouts show what the meters show: the value as stored in single precision.
+    for (size_t i = 0; i < Meters.size(); ++i) {
+        Meters[i]->SetValue(reading.Lambda[i]);
+        ValueInds[i]->SetValue(reading.Lambda[i]);
+    }
+    VoltsInd1->SetValue(reading.Volts);
+    LED2->SetChecked(false);
 }
 
-void TForm1::SetReadoutValue(int channel, float value)
+void TForm1::ShowWarmup(float volts)
 {
-    ValueInds.at(static_cast<size_t>(channel - 1))->SetValue(value);
-}
-
-void TForm1::SetVoltsValue(float value)
-{
-    VoltsInd1->SetValue(value);
+    for (size_t i = 0; i < Meters.size(); ++i) {
+        Meters[i]->SetValue(1.0f);
+        ValueInds[i]->SetValue(1.0f);
+    }
+    VoltsInd1->SetValue(volts);
+    LED2->SetChecked(true);
 }
 
 void TForm1::SetOnlineLed(bool checked)
@@ -222,14 +219,10 @@ void TForm1::SetOnlineLed(bool checked)
     Online_LED1->SetChecked(checked);
 }
 
-void TForm1::SetWarmupLed(bool checked)
+void TForm1::LogReading(const LiveReading& reading)
 {
-    LED2->SetChecked(checked);
-}
-
-bool TForm1::Logging() const
-{
-    return FLog.Logging();
+    if (FLog.Logging())
+        AppendLogLine(reading.Lambda, Now());  // the clock is read only for a line to write
 }
 
 void TForm1::AppendLogLine(const std::array<float, 4>& meters, TDateTime time)
@@ -323,8 +316,7 @@ void TForm1::VaComm1Close(TObject*)
 {
     if (ComPortForm)
         ComPortForm->ComPortLED->SetChecked(false);
-    if (!FVaComm1->Active())
-        Online_LED1->SetChecked(false);
+    FLink->PortClosed();
 }
 
 void TForm1::FormClose()
@@ -348,22 +340,13 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 // --- errors
 
-bool TForm1::DeviceGone()
+void TForm1::ReportError(const std::string& Message, const std::exception_ptr& Error)
 {
-    try {
-        FVaComm1->ReadBufUsed();
-        return false;
-    } catch (const std::exception&) {
-        return true;
-    }
-}
-
-void TForm1::ReportError(const std::string& Message)
-{
-    if (FVaComm1->Active() && DeviceGone()) {
+    const auto* gone = ErrorAs<EVaCommDeviceGone>(Error);
+    if (gone && FVaComm1->Active()) {
         // Inside one of the port's own deliveries, it closes once the delivery has returned.
         GuardedCall([this] { FVaComm1->Close(); });
-        FErrors.Show("The serial device " + FVaComm1->DevicePath() + " stopped working (" + Message +
+        FErrors.Show("The serial device " + gone->DevicePath() + " stopped working (" + Message +
                      "). The port was closed; open it again once the device is back.");
         return;
     }

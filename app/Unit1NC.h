@@ -6,14 +6,15 @@
 #include <QMainWindow>
 
 #include <array>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "config/ConfigFields.h"
 #include "history/ReadingRing.h"
-#include "link/LiveDisplays.h"
-#include "link/LivePoll.h"
+#include "link/ControllerLink.h"
+#include "link/LinkView.h"
+#include "link/LiveReading.h"
 #include "link/ReceiveBuffers.h"
 #include "log/CsvLog.h"
 #include "platform/framework/ErrorDialog.h"
@@ -35,12 +36,13 @@ class TVaComm;
 
 // The main window: four lambda meters and readouts, the supply voltage, the online and
 // warm-up lamps, the log controls and the menu. It owns the serial component, the two
-// 100 ms timers, the receive buffers and the log, and it is the application's error
-// reporter: an error that reveals a vanished serial device closes the port and is reported
-// once, naming the device.
+// 100 ms timers, the link to the controller (which owns the receive buffers and the
+// polling) and the log, and shows what the link reports: each valid reading goes to the
+// displays, the history and the log, in that order. It is the application's error reporter:
+// a vanished serial device closes the port and is reported once, naming the device.
 //
 // Everything runs on the user-interface thread.
-class TForm1 : public QMainWindow, public ILiveDisplays, public IConfigHost {
+class TForm1 : public QMainWindow, public ILinkView {
 public:
     TForm1();
     ~TForm1() override;
@@ -70,62 +72,59 @@ public:
     QAction* Chart1 = nullptr;  // "Chart", after "About": the trend window
 
     TVaComm& VaComm() { return *FVaComm1; }
-    TReceiveBuffers& Buffers() { return FBuffers; }
+    TControllerLink& Link() { return *FLink; }
+    TReceiveBuffers& Buffers() { return FLink->Buffers(); }
     TCsvLog& Log() { return FLog; }
     TErrorDialog& Errors() { return FErrors; }
     // The readings of the last ten minutes, collected from start-up on.
     const TReadingRing& History() const { return *FHistory; }
 
     // The mode switch: checked means live polling, clear means configuration mode.
-    bool OnlineButtonChecked() const override { return FOnlineChecked; }
+    bool OnlineButtonChecked() const { return FLink->Live(); }
     // Live polling that resumes starts with nothing received.
-    void SetOnlineButtonChecked(bool Value) override;
+    void SetOnlineButtonChecked(bool Value) { FLink->SetLive(Value); }
     void SetTimer1Enabled(bool Value) override;
-    void TakeInWaiting() override;
 
     // Asks for the log file's name; empty when the user cancels. Tests replace it.
     std::function<QString()> AskLogFileName;
 
+    // The handlers of the timers and the port: thin calls into the link.
     void Timer1Timer();
     void Timer2Timer();
+    void VaComm1RxChar(TObject* Sender, std::int32_t Count);
     void LogStartClick();
     void LogStopClick();
     void ComPortMenuClick();
     void Config1Click();
     void About1Click();
     void Chart1Click();
-    // Passes an error on to the message boxes, unless it comes from a serial device that has
-    // gone: then the port is closed and one message names the device.
-    void ReportError(const std::string& Message);
+    // Passes an error on to the message boxes, unless it is a serial device that has gone
+    // (EVaCommDeviceGone): then the port is closed and one message names the device.
+    void ReportError(const std::string& Message, const std::exception_ptr& Error = nullptr);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-    // ILiveDisplays: what the live poll shows and logs.
-    void SetMeterValue(int channel, float value) override;
-    float MeterValue(int channel) const override;
-    void SetReadoutValue(int channel, float value) override;
-    void SetVoltsValue(float value) override;
+    // ILinkView
     void SetOnlineLed(bool checked) override;
-    void SetWarmupLed(bool checked) override;
-    bool Logging() const override;
-    void AppendLogLine(const std::array<float, 4>& meters, TDateTime time) override;
+    void ShowWarmup(float volts) override;
 
 private:
+    // The reading outlets: the meters, readouts and supply voltage; the log line.
+    void ShowReading(const LiveReading& reading);
+    void LogReading(const LiveReading& reading);
+    void AppendLogLine(const std::array<float, 4>& meters, TDateTime time);
     void VaComm1Close(TObject* Sender);
     void FormClose();
     void StopLog();
     void UpdateLogControls();
-    bool DeviceGone();
     QString SaveTextFileDialog1();
 
     TErrorDialog FErrors;
     std::unique_ptr<TVaComm> FVaComm1;
-    TReceiveBuffers FBuffers;
+    std::unique_ptr<TControllerLink> FLink;
     TCsvLog FLog;
     std::unique_ptr<TReadingRing> FHistory;
-    std::unique_ptr<TLivePoll> FPoll;
-    bool FOnlineChecked = true;
     bool FPlaced = false;
 };

@@ -12,7 +12,7 @@
 
 #include "app/Unit1NC.h"
 #include "app/WindowFonts.h"
-#include "config/ConfigSequence.h"
+#include "link/ConfigSequence.h"
 #include "config/ConfigWriter.h"
 #include "platform/framework/ApplicationErrors.h"
 #include "serial/VaComm.h"
@@ -30,9 +30,9 @@ constexpr double kCanMax = 2046;
 TConfigForm::TConfigForm(TForm1& Form1)
     : QWidget(&Form1, Qt::Window),
       FForm1(Form1),
-      FSequence(std::make_unique<TConfigSequence>(Form1.VaComm(), Form1.Buffers(), *this, Form1)),
-      FWriter(std::make_unique<TConfigWriter>(Form1.VaComm(), Form1.Buffers(), *FSequence))
+      FWriter(std::make_unique<TConfigWriter>(Form1.Link().Port(), Form1.Buffers(), Form1.Link().ConfigRead()))
 {
+    Form1.Link().ConfigRead().SetFields(this);
     setObjectName("ConfigForm");
     setWindowTitle("Configuration");
     setFixedSize(449, 447);
@@ -110,7 +110,15 @@ TConfigForm::TConfigForm(TForm1& Form1)
     connect(Button1, &QPushButton::clicked, this, [this] { GuardedCall([this] { Button1Click(); }); });
 }
 
-TConfigForm::~TConfigForm() = default;
+TConfigForm::~TConfigForm()
+{
+    Sequence().SetFields(nullptr);
+}
+
+TConfigSequence& TConfigForm::Sequence()
+{
+    return FForm1.Link().ConfigRead();
+}
 
 TAbNumEdit* TConfigForm::AddNumEdit(int left, int top, int width, double minValue, double maxValue)
 {
@@ -143,17 +151,17 @@ void TConfigForm::ShowWindow()
 
 void TConfigForm::Button1Click()
 {
-    FSequence->Start();
+    Sequence().Start();
 }
 
 void TConfigForm::Timer1Timer()
 {
-    FSequence->Timer1Timer();
+    FForm1.Link().ConfigTick();
 }
 
 void TConfigForm::closeEvent(QCloseEvent* event)
 {
-    GuardedCall([this] { FSequence->WindowClosed(); });
+    GuardedCall([this] { Sequence().WindowClosed(); });
     QWidget::closeEvent(event);
 }
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <memory>
 
-#include "config/ConfigFields.h"
+#include "link/ConfigFields.h"
 
 class QLabel;
 class QLineEdit;
@@ -36,7 +36,8 @@ public:
     QLabel* VersionLabel1 = nullptr;
     QPushButton* Button1 = nullptr;
 
-    TConfigSequence& Sequence() { return *FSequence; }
+    // The link's configuration read, which fills this window's fields.
+    TConfigSequence& Sequence();
 
     // Shows the window (or brings it forward), the focus on AbNumEdit3.
     void ShowWindow();
@@ -57,7 +58,6 @@ private:
     TAbNumEdit* AddNumEdit(int left, int top, int width, double minValue, double maxValue);
 
     TForm1& FForm1;
-    std::unique_ptr<TConfigSequence> FSequence;
     std::unique_ptr<TConfigWriter> FWriter;
     bool FPlaced = false;
 };

@@ -3,12 +3,12 @@
 
 #include "config/ConfigWriter.h"
 
-#include "config/ConfigSequence.h"
+#include "link/ConfigSequence.h"
 #include "link/Protocol.h"
-#include "link/Sendbyte.h"
+#include "serial/LinkPort.h"
 
-TConfigWriter::TConfigWriter(TVaCustomComm& comm, TReceiveBuffers& buffers, const TConfigSequence& sequence)
-    : FComm(comm), FBuffers(buffers), FSequence(sequence)
+TConfigWriter::TConfigWriter(ILinkPort& port, TReceiveBuffers& buffers, const TConfigSequence& sequence)
+    : FPort(port), FBuffers(buffers), FSequence(sequence)
 {
 }
 
@@ -16,7 +16,7 @@ void TConfigWriter::WriteValue(std::uint8_t address, std::int32_t valueAsInt)
 {
     if (FSequence.LoadingConfig())
         return;
-    protocol::SendFrame(FComm, protocol::Write16Frame(address, static_cast<std::uint16_t>(valueAsInt & 0xFFFF)));
+    FPort.WriteFrame(protocol::Write16Frame(address, static_cast<std::uint16_t>(valueAsInt & 0xFFFF)));
     FBuffers.ClearArray();
     FBuffers.RxTarget = TReceiveBuffers::rtNone;
 }
@@ -40,5 +40,5 @@ void TConfigWriter::SerialNumberChanged(int channel, const QString& text)
 {
     if (FSequence.LoadingConfig())
         return;
-    protocol::SendFrame(FComm, protocol::SerialNumberFrame(channel, text));
+    FPort.WriteFrame(protocol::SerialNumberFrame(channel, text));
 }

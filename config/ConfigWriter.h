@@ -10,13 +10,13 @@
 #include "link/ReceiveBuffers.h"
 
 class TConfigSequence;
-class TVaCustomComm;
+class ILinkPort;
 
 // Writes one changed setting to the controller at once, as one write-memory frame; silent
 // while the read sequence fills the fields. Channels count from 1.
 class TConfigWriter {
 public:
-    TConfigWriter(TVaCustomComm& comm, TReceiveBuffers& buffers, const TConfigSequence& sequence);
+    TConfigWriter(ILinkPort& port, TReceiveBuffers& buffers, const TConfigSequence& sequence);
 
     // A numeric field: its whole value, high byte first. The controller's answer is read
     // and dropped.
@@ -28,7 +28,7 @@ public:
     void SerialNumberChanged(int channel, const QString& text);
 
 private:
-    TVaCustomComm& FComm;
+    ILinkPort& FPort;
     TReceiveBuffers& FBuffers;
     const TConfigSequence& FSequence;
 };

@@ -22,8 +22,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "config/ConfigSequence.h"
-#include "link/LivePoll.h"
+#include "link/ControllerLink.h"
 #include "serial/VaComm.h"
 
 namespace {
@@ -80,34 +79,29 @@ struct Line {
     }
 };
 
-struct Program : ILiveDisplays, IConfigFields, IConfigHost {
-    explicit Program(TReceiveBuffers& b) : buffers(b) {}
-
-    TReceiveBuffers& buffers;
-    bool online = true;
+// What the link reports, checked: the window's displays, the configuration window's
+// fields and the reading outlets.
+struct Program : ILinkView, IConfigFields {
+    const TReceiveBuffers* buffers = nullptr;
     bool timer1 = false;
     std::array<float, 4> meters{};
 
-    bool OnlineButtonChecked() const override { return online; }
-    void SetMeterValue(int channel, float value) override
-    {
-        Require(channel >= 1 && channel <= 4 && std::isfinite(value) && value >= 0 && value <= 65.535f,
-                "meter value out of range");
-        meters[static_cast<size_t>(channel - 1)] = value;
-    }
-    float MeterValue(int channel) const override { return meters.at(static_cast<size_t>(channel - 1)); }
-    void SetReadoutValue(int channel, float value) override
-    {
-        Require(value == MeterValue(channel), "readout differs from its meter");
-    }
-    void SetVoltsValue(float value) override { Require(value >= 0 && value < 16.1f, "supply voltage out of range"); }
     void SetOnlineLed(bool) override {}
-    void SetWarmupLed(bool) override {}
-    bool Logging() const override { return true; }
-    void AppendLogLine(const std::array<float, 4>& values, TDateTime) override
+    void ShowWarmup(float volts) override { Require(volts >= 0 && volts < 16.1f, "supply voltage out of range"); }
+    void SetTimer1Enabled(bool enabled) override { timer1 = enabled; }
+
+    void ShowReading(const LiveReading& reading)
     {
-        Require(values == meters, "logged values differ from the meters");
-        Require(buffers.LiveArray[0] == 0xC0 && buffers.LiveArray[1] == 17 && buffers.LiveArray[2] == 0x26,
+        for (const float value : reading.Lambda)
+            Require(std::isfinite(value) && value >= 0 && value <= 65.535f, "meter value out of range");
+        Require(reading.Volts >= 0 && reading.Volts < 16.1f, "supply voltage out of range");
+        meters = reading.Lambda;
+    }
+    void LogReading(const LiveReading& reading)
+    {
+        Require(reading.Lambda == meters, "logged values differ from the meters");
+        const auto& live = buffers->LiveArray;
+        Require(live[0] == 0xC0 && live[1] == 17 && live[2] == 0x26,
                 "logged a reading that is not a live reply");
     }
 
@@ -122,17 +116,6 @@ struct Program : ILiveDisplays, IConfigFields, IConfigHost {
     void SetCanAddress(double) override {}
     void SetSlaveCanAddress(double) override {}
     void SetVersionCaption(const QString& text) override { Require(text.startsWith('V'), "version caption"); }
-    // As the main window: live polling that resumes starts with nothing received.
-    void SetOnlineButtonChecked(bool checked) override
-    {
-        if (checked && !online)
-            poll->StartOver();
-        online = checked;
-    }
-    void SetTimer1Enabled(bool enabled) override { timer1 = enabled; }
-    void TakeInWaiting() override { poll->TakeInWaiting(); }
-
-    TLivePoll* poll = nullptr;
 };
 
 Line* line = nullptr;
@@ -149,18 +132,21 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-    TReceiveBuffers buffers;
-    Program program(buffers);
-    TLivePoll poll(line->comm, buffers, program);
-    program.poll = &poll;
-    TConfigSequence sequence(line->comm, buffers, program, program);
+    Program program;
+    TControllerLink link(line->comm, program);
+    program.buffers = &link.Buffers();
+    link.ConfigRead().SetFields(&program);
+    link.Outlets().Displays = [&](const LiveReading& reading) { program.ShowReading(reading); };
+    link.Outlets().Log = [&](const LiveReading& reading) { program.LogReading(reading); };
+    TConfigSequence& sequence = link.ConfigRead();
+    const TReceiveBuffers& buffers = link.Buffers();
 
     for (size_t i = 0; i < size;) {
         const std::uint8_t op = data[i++];
         switch (op & 7) {
         case 0:
         case 1:
-            poll.Timer2Timer(nullptr);
+            link.LiveTick();
             break;
         case 2:
         case 3: {
@@ -171,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
             }
             line->Send(data + i, length);
             i += length;
-            poll.VaComm1RxChar(nullptr, static_cast<std::int32_t>(length));
+            link.BytesArrived();
             break;
         }
         case 4:
@@ -186,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
             sequence.WindowClosed();
             break;
         case 7:
-            program.SetOnlineButtonChecked(!program.online);
+            link.SetLive(!link.Live());
             break;
         }
         Require(buffers.RxIndex >= 0 && buffers.RxIndex <= TReceiveBuffers::kSensorSize + 1, "receive index escaped");

@@ -3,31 +3,28 @@
 
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <functional>
 
-#include "link/LiveDisplays.h"
+#include "link/LinkView.h"
+#include "link/ReadingOutlets.h"
 #include "link/ReceiveBuffers.h"
-#include "platform/framework/DateTime.h"
-#include "platform/framework/Object.h"
 
-class TVaCustomComm;
+class ILinkPort;
 
 // The acquisition cycle: the received-characters handler that fills the receive buffers
-// and the 100 ms live tick that requests, checks and shows a reading.
+// and the 100 ms live tick that requests a reading, decodes what came since the previous
+// tick and hands a valid reading to its outlets.
 //
-// Threads: both handlers run on the user-interface thread (the tick from a window timer,
-// the handler from the serial component's delivery), one after the other.
+// Threads: both handlers run on the user-interface thread (the tick from a timer, the
+// handler from the serial component's delivery), one after the other.
 class TLivePoll {
 public:
-    TLivePoll(TVaCustomComm& comm, TReceiveBuffers& buffers, ILiveDisplays& displays);
+    TLivePoll(ILinkPort& port, TReceiveBuffers& buffers, ILinkView& view, const TReadingOutlets& outlets);
 
-    // Handler of the serial component's OnRxChar; Count is not needed, all waiting bytes
-    // are read.
-    void VaComm1RxChar(TObject* Sender, std::int32_t Count);
-    // Handler of the 100 ms live-poll timer.
-    void Timer2Timer(TObject* Sender);
+    // Bytes arrived: every waiting byte is read, at most kMaxChunk of them kept.
+    void VaComm1RxChar();
+    // The 100 ms live tick.
+    void Timer2Timer();
 
     // Bytes that have arrived but whose delivery has not run yet (a busy moment of this
     // thread) are taken in now, into the buffer they were meant for, so that the caller can
@@ -38,27 +35,14 @@ public:
     // shows nothing, so no old reply is ever shown or logged under a new time.
     void StartOver();
 
-    // Called with each valid, non-warm-up reading of the four meters, in the tick that logs
-    // it and whether or not a log is open: the readings' history.
-    std::function<void(const std::array<float, 4>& meters)> OnReading;
-
     // At most this many bytes of one delivery are kept.
     static constexpr int kMaxChunk = 100;
     // Ticks without bytes after which the online lamp goes dark.
     static constexpr int kNoDataTicks = 10;
 
 private:
-    // Shows the reply in LiveArray, which has passed the checks.
-    void DecodeLiveReply();
-    // The one place a valid, non-warm-up reading leaves the tick: whatever keeps readings
-    // gets exactly the values the meters show; the log line gets the time of this tick.
-    void RecordReading(const std::array<float, 4>& meters);
-
-    TVaCustomComm& FComm;
+    ILinkPort& FPort;
     TReceiveBuffers& FBuffers;
-    ILiveDisplays& FDisplays;
+    ILinkView& FView;
+    const TReadingOutlets& FOutlets;
 };
-
-// The checksum test of a live reply: positions 1 to 16 summed, inverted, against 17, with
-// the reply's start byte, length and command at positions 1 to 3.
-bool LiveReplyValid(const TReceiveBuffers& buffers);

@@ -32,6 +32,7 @@ struct TReceiveBuffers {
     std::array<std::uint8_t, kVersionSize> VersionArray{};
     std::array<std::uint8_t, kLiveSize> LiveArray{};
 
+    bool Live = true;              // the mode switch: live polling, or configuration mode
     std::int32_t RxIndex = 0;      // next position to store at
     std::int32_t RxTarget = 0;     // buffer of configuration mode
     std::int32_t NoDataCount = 0;  // live ticks since bytes last arrived

@@ -4,6 +4,7 @@
 #include "serial/VaComm.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -24,12 +25,24 @@ constexpr auto kClosePause = std::chrono::milliseconds(300);
 const char* const kPortOpen = "Can't perform this operation while port is open";
 
 // A message with the error code and its text in the "(%d), %s" form.
-[[noreturn]] void Fail(const std::string& prefix, int error)
+std::string FailureText(const std::string& prefix, int error)
 {
-    throw EVaCommError(prefix + " (" + std::to_string(error) + "), " + comm::ErrorText(error));
+    return prefix + " (" + std::to_string(error) + "), " + comm::ErrorText(error);
 }
 
 }  // namespace
+
+bool IsDeviceGoneError(int error)
+{
+    return error == EIO || error == ENXIO || error == ENODEV;
+}
+
+void TVaCustomComm::Fail(const std::string& prefix, int error) const
+{
+    if (IsDeviceGoneError(error))
+        throw EVaCommDeviceGone(FailureText(prefix, error), DevicePath(), error);
+    throw EVaCommError(FailureText(prefix, error));
+}
 
 std::uint32_t BaudrateSpeed(TVaBaudrate Value)
 {
@@ -618,7 +631,14 @@ TVaCommStatistics TVaCustomComm::GetStatistics()
 
 std::int32_t TVaCustomComm::ReadBufUsed()
 {
-    return static_cast<std::int32_t>(GetStatistics().InQue);
+    // Only the count: the line-error baseline and the other statistics stay as they are.
+    std::lock_guard lock(FGlobalSection);
+    if (!Active())
+        return 0;
+    std::uint32_t received = 0;
+    if (const int error = FHandle.Received(received))
+        Fail("Error retrieving statistics", error);
+    return static_cast<std::int32_t>(received);
 }
 
 std::int32_t TVaCustomComm::ReadBufFree()
@@ -630,7 +650,7 @@ std::int32_t TVaCustomComm::ReadBufFree()
 
 std::int32_t TVaCustomComm::UARTReadBufUsed()
 {
-    return static_cast<std::int32_t>(GetStatistics().InQue);
+    return ReadBufUsed();
 }
 
 std::int32_t TVaCustomComm::UARTWriteBufUsed()
@@ -666,6 +686,16 @@ std::int32_t TVaCustomComm::ReadBuf(void* Buf, std::int32_t Count)
     if (result.error != 0)
         Fail("Read error", result.error);
     return static_cast<std::int32_t>(result.count);
+}
+
+void TVaCustomComm::WriteFrame(std::span<const std::uint8_t> frame)
+{
+    WriteBuf(frame.data(), static_cast<std::int32_t>(frame.size()));
+}
+
+std::int32_t TVaCustomComm::ReadWaiting(std::span<std::uint8_t> buffer)
+{
+    return ReadBuf(buffer.data(), static_cast<std::int32_t>(buffer.size()));
 }
 
 std::string TVaCustomComm::ReadText()

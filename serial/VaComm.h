@@ -21,6 +21,7 @@
 #include "serial/VaObjects.h"
 #include "serial/VaPrst.h"
 #include "serial/SettingsStore.h"
+#include "serial/LinkPort.h"
 
 class TStrings;
 
@@ -72,7 +73,7 @@ struct TCommProp {
 // FWriteSection guards the write queue and direct writes. Lock order: global before write.
 // Close waits for the threads to end without holding the global lock: a delivery running on
 // one of them (SyncThreads false) may need it first.
-class TVaCustomComm : public TVaComponent {
+class TVaCustomComm : public TVaComponent, public ILinkPort {
 public:
     explicit TVaCustomComm(TComponent* AOwner);
     ~TVaCustomComm() override;
@@ -162,13 +163,13 @@ public:
     TCommProp Properties();
 
     // --- operations
-    void Open();
+    void Open() override;
     // Called inside one of the component's own deliveries (from a handler of its events), the
     // close cannot wait for the thread that waits for that handler: the threads are told to
     // end at once, no further delivery follows, and the close is carried out from the event
     // loop as soon as the delivery has returned. Until then the port is still open.
-    void Close();
-    bool Active() const { return FHandle.IsOpen(); }
+    void Close() override;
+    bool Active() const override { return FHandle.IsOpen(); }
 
     void InsertClient(TVaDispatcher* Value);
     void RemoveClient(TVaDispatcher* Value);
@@ -187,6 +188,7 @@ public:
     bool ReadCharWait(char& Ch, std::int32_t TimeOut);
     bool WaitChar(std::int32_t TimeOut);
     std::int32_t ReadBufFree();
+    // Bytes received and waiting: one question to the driver, statistics untouched.
     std::int32_t ReadBufUsed();
     std::int32_t WriteBufFree();
     std::int32_t WriteBufUsed();
@@ -213,7 +215,14 @@ public:
     void DisableControls() { FControlsEnabled = false; }
 
     // The path the formatted DeviceName opens (see comm::ResolveDevicePath).
-    std::string DevicePath() const;
+    std::string DevicePath() const override;
+
+    // ILinkPort: the frame as one write of the queue (or one direct write), so the write
+    // thread never sends part of it alone.
+    void WriteFrame(std::span<const std::uint8_t> frame) override;
+    std::int32_t ReadWaiting(std::span<std::uint8_t> buffer) override;
+    std::int32_t Waiting() override { return ReadBufUsed(); }
+    void DiscardWaiting() override { PurgeRead(); }
     // The settings record written to the device for the current properties.
     comm::LineSettings BuildLineSettings() const;
     // The event bits in force while open (0 while closed).
@@ -240,6 +249,9 @@ private:
     friend class TVaCommWriteThread;
 
     void CheckClosed() const;
+    // Raises the failure of a call on the open device: EVaCommDeviceGone when the device
+    // has vanished, else EVaCommError; the message as "prefix (errno), text".
+    [[noreturn]] void Fail(const std::string& prefix, int error) const;
     // Whether the caller runs inside one of the component's deliveries.
     bool InDelivery() const;
     // The threads call it when a delivery has returned.

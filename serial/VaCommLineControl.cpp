@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "platform/comm/PortList.h"
-#include "platform/comm/SystemError.h"
 #include "platform/framework/Strings.h"
 #include "serial/VaComm.h"
 
@@ -24,11 +23,6 @@ constexpr std::uint32_t fDsrHold = 0x02;
 constexpr std::uint32_t fRlsdHold = 0x04;
 constexpr std::uint32_t fXoffHold = 0x08;
 constexpr std::uint32_t fXoffSent = 0x10;
-
-[[noreturn]] void Fail(const std::string& prefix, int error)
-{
-    throw EVaCommError(prefix + " (" + std::to_string(error) + "), " + comm::ErrorText(error));
-}
 
 }  // namespace
 

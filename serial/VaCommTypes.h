@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/framework/Exception.h"
 #include "platform/framework/Object.h"
@@ -64,6 +65,26 @@ class EVaCommError : public Exception {
 public:
     using Exception::Exception;
 };
+
+// The open device stopped answering the way a vanished one does (an adapter pulled out, a
+// peer that hung up): what a reconnect needs to know, beside the message the user sees.
+class EVaCommDeviceGone : public EVaCommError {
+public:
+    EVaCommDeviceGone(const std::string& message, std::string devicePath, int error)
+        : EVaCommError(message), FDevicePath(std::move(devicePath)), FError(error)
+    {
+    }
+    const std::string& DevicePath() const { return FDevicePath; }
+    // The errno of the failing call.
+    int Error() const { return FError; }
+
+private:
+    std::string FDevicePath;
+    int FError;
+};
+
+// Whether an errno of a call on an open device means the device is gone.
+bool IsDeviceGoneError(int error);
 
 // The speed in bit/s of a baud-rate value (0 for brUser, whose speed is set elsewhere).
 std::uint32_t BaudrateSpeed(TVaBaudrate Value);

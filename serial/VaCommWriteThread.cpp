@@ -45,8 +45,12 @@ bool TVaCommWriteThread::WriteData(const void* Buf, std::int32_t Count, std::int
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    std::lock_guard lock(FOwner->FWriteSection);
-    FBuffer->Write(Buf, Count);
+    {
+        std::lock_guard lock(FOwner->FWriteSection);
+        FBuffer->Write(Buf, Count);
+    }
+    // Woken after the lock is free, the thread does not wake only to wait for it. A wake
+    // that finds the queue drained meanwhile is harmless: the thread goes back to waiting.
     FWriteEvent.SetEvent();
     return true;
 }
@@ -110,7 +114,7 @@ void TVaCommWriteThread::Execute()
             std::lock_guard lock(FOwner->FWriteSection);
             size = FBuffer->Size();
             data = FBuffer->DataPtr();
-            if (size == 0) {  // purged meanwhile
+            if (size == 0) {  // purged, or already sent, meanwhile
                 FWriteEvent.ResetEvent();
                 continue;
             }

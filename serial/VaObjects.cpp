@@ -29,9 +29,9 @@ TVaEvent::TVaEvent(bool ManualReset, bool InitialState) : FManualReset(ManualRes
 
 void TVaEvent::SetEvent()
 {
-    // The counter only needs to be non-zero; writing 1 again keeps it from ever filling up.
-    if (Signaled())
-        return;
+    // The counter only needs to be non-zero; a reset reads it back to zero whatever it holds,
+    // and at ten settings a second it would take ages to fill. Asking first would cost a
+    // system call of its own each time.
     const std::uint64_t one = 1;
     while (::write(FHandle, &one, sizeof one) < 0 && errno == EINTR) {
     }

@@ -348,6 +348,15 @@ int SerialDevice::Counts(QueueCounts& counts) const
     return ReadQueueCounts(FFd, counts);
 }
 
+int SerialDevice::Received(std::uint32_t& count) const
+{
+    int received = 0;
+    if (const int error = CallIoctl(FFd, FIONREAD, &received))
+        return error;
+    count = received > 0 ? static_cast<std::uint32_t>(received) : 0;
+    return 0;
+}
+
 IoResult SerialDevice::Read(void* buffer, size_t count)
 {
     for (;;) {

@@ -80,6 +80,8 @@ public:
     int ReadSettings(LineSettings& settings) const;
 
     int Counts(QueueCounts& counts) const;
+    // Bytes received and not yet read: one question to the driver, nothing else touched.
+    int Received(std::uint32_t& count) const;
     IoResult Read(void* buffer, size_t count);
     IoResult Write(const void* buffer, size_t count);
     // Waits until the device can take more output: 0, ETIMEDOUT, or the failure.

@@ -15,15 +15,25 @@ std::mutex& HandlerMutex()
     return mutex;
 }
 
-TExceptionHandler& Handler()
+TErrorHandler& Handler()
 {
-    static TExceptionHandler handler;
+    static TErrorHandler handler;
     return handler;
 }
 
 }  // namespace
 
 void SetApplicationExceptionHandler(TExceptionHandler Handler_)
+{
+    if (!Handler_) {
+        SetApplicationErrorHandler(nullptr);
+        return;
+    }
+    SetApplicationErrorHandler(
+        [handler = std::move(Handler_)](const std::string& message, const std::exception_ptr&) { handler(message); });
+}
+
+void SetApplicationErrorHandler(TErrorHandler Handler_)
 {
     std::lock_guard lock(HandlerMutex());
     Handler() = std::move(Handler_);
@@ -39,13 +49,13 @@ void HandleApplicationException()
     } catch (...) {
         message = "Unknown error";
     }
-    TExceptionHandler handler;
+    TErrorHandler handler;
     {
         std::lock_guard lock(HandlerMutex());
         handler = Handler();
     }
     if (handler)
-        handler(message);
+        handler(message, std::current_exception());
     else
         std::fprintf(stderr, "%s\n", message.c_str());
 }

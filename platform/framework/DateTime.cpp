@@ -3,9 +3,13 @@
 
 #include "platform/framework/DateTime.h"
 
+#include <time.h>
+
+#include <algorithm>
 #include <cmath>
 
-#include <QDateTime>
+#include <QDate>
+#include <QTime>
 
 #include "platform/framework/FormatFloat.h"
 
@@ -60,11 +64,23 @@ QString WithoutZone(const QString& format)
     return before + u' ' + after;
 }
 
-QDateTime ToQDateTime(TDateTime Value)
+// The calendar day and the time of day of a value: plain arithmetic on the days since the
+// epoch, no time zone involved (a value is a wall-clock reading already).
+struct DayAndTime {
+    QDate day;
+    QTime time;
+};
+
+DayAndTime Split(TDateTime Value)
 {
-    const double days = std::floor(Value);
-    const qint64 ms = std::llround((Value - days) * 86400000.0);
-    return QDateTime(Epoch().addDays(static_cast<qint64>(days)), QTime(0, 0)).addMSecs(ms);
+    constexpr qint64 kMsPerDay = 86400000;
+    auto days = static_cast<qint64>(std::floor(Value));
+    qint64 ms = std::llround((Value - static_cast<double>(days)) * static_cast<double>(kMsPerDay));
+    if (ms >= kMsPerDay) {  // rounded up to the next midnight
+        ++days;
+        ms -= kMsPerDay;
+    }
+    return {Epoch().addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms))};
 }
 
 }  // namespace
@@ -77,21 +93,25 @@ TDateTime ToDateTime(int Year, int Month, int Day, int Hour, int Minute, int Sec
 
 TDateTime Now()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QTime t = now.time();
-    const QDate d = now.date();
-    return ToDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec());
+    // localtime_r reads the time zone once; asking for the local time through a path that
+    // checks the zone file for changes costs a file-status call or more for each reading.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    ::localtime_r(&now.tv_sec, &local);
+    return ToDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                      std::min(local.tm_sec, 59), static_cast<int>(now.tv_nsec / 1000000));
 }
 
 std::string DateToStr(TDateTime Value)
 {
     const QLocale& locale = FormatSettings().Locale;
-    return locale.toString(ToQDateTime(Value).date(), QLocale::ShortFormat).toStdString();
+    return locale.toString(Split(Value).day, QLocale::ShortFormat).toStdString();
 }
 
 std::string TimeToStr(TDateTime Value)
 {
     const QLocale& locale = FormatSettings().Locale;
-    return locale.toString(ToQDateTime(Value).time(), WithoutZone(locale.timeFormat(QLocale::LongFormat)))
+    return locale.toString(Split(Value).time, WithoutZone(locale.timeFormat(QLocale::LongFormat)))
         .toStdString();
 }

@@ -7,21 +7,45 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 
+#include <linux/futex.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
+// A one-shot signal from one thread to another: a futex word, no lock. The waiter of a
+// condition variable takes its mutex again on waking and, as it is marked contended then,
+// pays a second system call to release it; a hand-over per delivery makes that count.
+class DoneSignal {
+public:
+    void Set()
+    {
+        std::atomic_ref(FWord).store(1, std::memory_order_release);
+        ::syscall(SYS_futex, &FWord, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+    }
+    void Wait()
+    {
+        // A wake before the wait, or a spurious one, is seen in the word.
+        while (std::atomic_ref(FWord).load(std::memory_order_acquire) == 0)
+            ::syscall(SYS_futex, &FWord, FUTEX_WAIT_PRIVATE, 0, nullptr, nullptr, 0);
+    }
+
+private:
+    alignas(std::atomic_ref<int>::required_alignment) int FWord = 0;
+};
+
 // One call waiting for the user-interface thread, and its outcome.
 struct PendingCall {
     std::function<void()> call;
     std::exception_ptr error;
-    bool done = false;
+    DoneSignal done;
 };
 
 // The hand-over point between background threads and the user-interface thread. It is the
@@ -46,8 +70,7 @@ public:
         if (QCoreApplication* app = QCoreApplication::instance())
             QMetaObject::invokeMethod(app, [] { TThread::CheckSynchronize(); }, Qt::QueuedConnection);
 
-        std::unique_lock lock(FMutex);
-        FDone.wait(lock, [&] { return pending->done; });
+        pending->done.Wait();
         if (pending->error)
             std::rethrow_exception(pending->error);
     }
@@ -69,11 +92,7 @@ public:
             } catch (...) {
                 next->error = std::current_exception();
             }
-            {
-                std::lock_guard lock(FMutex);
-                next->done = true;
-            }
-            FDone.notify_all();
+            next->done.Set();
             ran = true;
         }
     }
@@ -101,7 +120,6 @@ public:
 private:
     std::mutex FMutex;
     std::condition_variable FChanged;  // a call was queued or a thread finished
-    std::condition_variable FDone;     // a queued call has run
     std::deque<std::shared_ptr<PendingCall>> FQueue;
 };
 

@@ -32,7 +32,10 @@
 #include "app/Unit1NC.h"
 #include "app/Unit4.h"
 #include "app/Unit7.h"
+#include "platform/framework/ApplicationErrors.h"
+#include "platform/framework/Exception.h"
 #include "platform/framework/FormatFloat.h"
+#include "platform/framework/Thread.h"
 #include "serial/VaComm.h"
 #include "tests/support/GuiDriver.h"
 #include "tests/support/HeldSync.h"
@@ -468,6 +471,31 @@ TEST_F(AppTest, UnpluggedAdapterIsReportedOnceAndThePortOpensAgainLater)
     EXPECT_TRUE(comPort.ComPortLED->Checked());
     EXPECT_TRUE(WaitUntil([&] { return form.Online_LED1->Checked(); }));
     EXPECT_EQ(messages.size(), 1u);
+}
+
+// An error is judged by its type: another failure while the device is gone is shown as it
+// is, and the port closes on the device's own error, which names it.
+TEST_F(AppTest, ErrorsAreJudgedByTheirTypeNotByProbingThePort)
+{
+    StartSim({"--lambda", "all=1.050"});
+    OpenPort("1");
+    ASSERT_TRUE(LiveDataArrived(1.05f));
+    form.Timer2->stop();
+    ASSERT_TRUE(WaitUntil([&] { return form.VaComm().ReadBufUsed() == 0 && TThread::QueuedCalls() == 0; }));
+    const std::string device = form.VaComm().DevicePath();
+    ASSERT_EQ(sim->Command("hangup").rfind("ok", 0), 0u);
+
+    const std::string logFailure = "Cannot write log file drive.csv: Input/output error";
+    GuardedCall([&] { throw EInOutError(logFailure); });
+    EXPECT_TRUE(form.VaComm().Active()) << "a log failure closes no port";
+
+    // The tick (or a delivery before it) meets the vanished device itself.
+    GuardedCall([&] { form.Timer2Timer(); });
+    ASSERT_TRUE(WaitUntil([&] { return messages.size() >= 2; })) << (messages.empty() ? "" : messages.front());
+    EXPECT_EQ(messages, (std::vector<std::string>{logFailure, "The serial device " + device +
+        " stopped working (Error retrieving statistics (5), Input/output error). The port was closed; open it "
+        "again once the device is back."}));
+    EXPECT_FALSE(form.VaComm().Active());
 }
 
 TEST_F(AppTest, LinkMadeWhileTheWindowIsOpenIsListedAndItsRowOpensIt)

@@ -23,7 +23,7 @@
 #include "app/Unit1NC.h"
 #include "app/Unit2.h"
 #include "app/Unit7.h"
-#include "config/ConfigSequence.h"
+#include "link/ConfigSequence.h"
 #include "platform/framework/FormatFloat.h"
 #include "serial/VaComm.h"
 #include "tests/support/PseudoTerminal.h"

@@ -22,7 +22,7 @@
 
 #include "app/Unit1NC.h"
 #include "app/Unit2.h"
-#include "config/ConfigSequence.h"
+#include "link/ConfigSequence.h"
 #include "link/LivePoll.h"
 #include "serial/VaComm.h"
 #include "tests/faults/ProgramRig.h"

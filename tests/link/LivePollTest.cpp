@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The acquisition cycle through a real pseudo-terminal: the test plays the controller on
-// the master side (or korvant-sim does), calls the live tick itself and watches what the
-// displays are given.
+// the master side (or korvant-sim does), calls the link's live tick itself and watches what
+// the displays and the other outlets are given.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "link/ControllerLink.h"
 #include "link/LivePoll.h"
 #include "link/Protocol.h"
 #include "serial/VaComm.h"
@@ -25,9 +26,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The main window's displays as the live poll sees them, recorded.
-struct RecordingDisplays : ILiveDisplays {
-    bool online = true;  // the mode switch
+// The main window's displays and log as the link reaches them, recorded.
+struct RecordingDisplays : ILinkView {
     std::array<float, 5> meters{0, 0.5f, 0.5f, 0.5f, 0.5f};
     std::array<float, 5> readouts{0, 0.5f, 0.5f, 0.5f, 0.5f};
     float volts = 0;
@@ -37,15 +37,36 @@ struct RecordingDisplays : ILiveDisplays {
     std::vector<std::array<float, 4>> log;
     int displayWrites = 0;
 
-    bool OnlineButtonChecked() const override { return online; }
-    void SetMeterValue(int c, float v) override { meters.at(static_cast<size_t>(c)) = v; ++displayWrites; }
-    float MeterValue(int c) const override { return meters.at(static_cast<size_t>(c)); }
-    void SetReadoutValue(int c, float v) override { readouts.at(static_cast<size_t>(c)) = v; ++displayWrites; }
-    void SetVoltsValue(float v) override { volts = v; ++displayWrites; }
     void SetOnlineLed(bool on) override { onlineLed = on; }
-    void SetWarmupLed(bool on) override { warmupLed = on; }
-    bool Logging() const override { return logging; }
-    void AppendLogLine(const std::array<float, 4>& m, TDateTime) override { log.push_back(m); }
+    void ShowWarmup(float v) override
+    {
+        for (size_t c = 1; c <= 4; ++c)
+            meters[c] = readouts[c] = 1.0f;
+        volts = v;
+        warmupLed = true;
+        displayWrites += 9;
+    }
+    void SetTimer1Enabled(bool) override {}
+
+    // The displays outlet and the log outlet.
+    void ShowReading(const LiveReading& r)
+    {
+        for (size_t c = 1; c <= 4; ++c)
+            meters[c] = readouts[c] = r.Lambda[c - 1];
+        volts = r.Volts;
+        warmupLed = false;
+        displayWrites += 9;
+    }
+    void LogReading(const LiveReading& r)
+    {
+        if (logging)
+            log.push_back(r.Lambda);
+    }
+    void Connect(TControllerLink& link)
+    {
+        link.Outlets().Displays = [this](const LiveReading& r) { ShowReading(r); };
+        link.Outlets().Log = [this](const LiveReading& r) { LogReading(r); };
+    }
 };
 
 std::string LiveReply(std::array<std::uint16_t, 4> raws, std::uint8_t warmup, std::uint8_t volts, bool corrupt = false)
@@ -80,10 +101,11 @@ protected:
     {
         port.SetDeviceName(pty.SlavePath());
         port.SetBaudrate(br19200);
-        port.OnRxChar = [this](TObject* sender, std::int32_t count) {
+        port.OnRxChar = [this](TObject*, std::int32_t) {
             ++rxEvents;
-            poll.VaComm1RxChar(sender, count);
+            link.BytesArrived();
         };
+        displays.Connect(link);
     }
     // A delivery still queued runs inside Close: close while the poll is alive.
     ~LivePollTest() override { port.Close(); }
@@ -93,9 +115,9 @@ protected:
     // drained queue there.
     std::string Tick()
     {
-        poll.Timer2Timer(nullptr);
+        link.LiveTick();
         std::string got;
-        const size_t wanted = port.Active() && displays.online ? 4 : 0;
+        const size_t wanted = port.Active() && link.Live() ? 4 : 0;
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (got.size() < wanted && std::chrono::steady_clock::now() < deadline) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -112,15 +134,15 @@ protected:
         pty.Send(bytes);
         ASSERT_TRUE(ProcessUntil([&] {
             return rxEvents > before && (buffers.RxIndex - index >= static_cast<int>(bytes.size()) ||
-                                         buffers.RxIndex > TReceiveBuffers::kLiveSize || !displays.online);
+                                         buffers.RxIndex > TReceiveBuffers::kLiveSize || !link.Live());
         }));
     }
 
     PseudoTerminal pty;
     TVaComm port{nullptr};
-    TReceiveBuffers buffers;
     RecordingDisplays displays;
-    TLivePoll poll{port, buffers, displays};
+    TControllerLink link{port, displays};
+    TReceiveBuffers& buffers = link.Buffers();
     int rxEvents = 0;
 };
 
@@ -256,7 +278,7 @@ TEST_F(LivePollTest, BytesBeyondTheLiveBufferAreDropped)
 TEST_F(LivePollTest, ConfigurationModeDropsBytesWithoutTargetButLightsTheLamp)
 {
     port.Open();
-    displays.online = false;
+    link.SetLive(false);
     buffers.RxTarget = TReceiveBuffers::rtNone;
     buffers.RxIndex = 1;
     EXPECT_EQ(Tick(), "") << "no live request in configuration mode";
@@ -267,7 +289,7 @@ TEST_F(LivePollTest, ConfigurationModeDropsBytesWithoutTargetButLightsTheLamp)
     EXPECT_EQ(port.ReadBufUsed(), 0) << "read and dropped";
     EXPECT_EQ(buffers.LiveArray, decltype(buffers.LiveArray){});
     EXPECT_EQ(buffers.Sensor3Array, decltype(buffers.Sensor3Array){});
-    poll.Timer2Timer(nullptr);
+    link.LiveTick();
     EXPECT_FALSE(displays.onlineLed) << "every tick of configuration mode clears it";
 }
 
@@ -280,6 +302,65 @@ TEST_F(LivePollTest, ClosedPortTickSendsAndChangesNothing)
     EXPECT_EQ(buffers.RxIndex, 0);
     EXPECT_EQ(displays.displayWrites, 0);
 }
+
+// Each outlet of one tick, in the order it was reached.
+struct OutletCase {
+    const char* name;
+    std::string reply;
+    bool handedOut;
+};
+
+class OutletOrderTest : public LivePollTest, public testing::WithParamInterface<OutletCase> {
+protected:
+    struct Visit {
+        std::string outlet;
+        int tick;
+        LiveReading reading;
+    };
+
+    OutletOrderTest()
+    {
+        const auto record = [this](const char* outlet) {
+            return [this, outlet](const LiveReading& r) { visits.push_back({outlet, ticks, r}); };
+        };
+        link.Outlets().Displays = record("displays");
+        link.Outlets().History = record("history");
+        link.Outlets().Log = record("log");
+    }
+
+    std::vector<Visit> visits;
+    int ticks = 0;
+};
+
+TEST_P(OutletOrderTest, ValidReadingReachesDisplaysHistoryAndLogInOneTick)
+{
+    port.Open();
+    Tick();
+    Answer(GetParam().reply);
+    ++ticks;
+    Tick();
+    if (!GetParam().handedOut) {
+        EXPECT_TRUE(visits.empty()) << visits.front().outlet;
+        EXPECT_EQ(displays.log.size(), 0u);
+        return;
+    }
+    ASSERT_EQ(visits.size(), 3u);
+    const LiveReading expected{{1.0f, 0.65f, 1.35f, 65.535f}, static_cast<float>(12.799997952L), false};
+    const char* const order[] = {"displays", "history", "log"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(visits[i].outlet, order[i]);
+        EXPECT_EQ(visits[i].tick, 1) << order[i];
+        EXPECT_EQ(visits[i].reading, expected) << order[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, OutletOrderTest,
+    testing::Values(OutletCase{"Valid", LiveReply({1000, 650, 1350, 65535}, 0, 0xCC), true},
+                    OutletCase{"Warmup", LiveReply({1000, 650, 1350, 65535}, 1, 0xCC), false},
+                    OutletCase{"BadChecksum", LiveReply({1000, 650, 1350, 65535}, 0, 0xCC, true), false},
+                    OutletCase{"Short", LiveReply({1000, 650, 1350, 65535}, 0, 0xCC).substr(0, 16), false}),
+    [](const testing::TestParamInfo<OutletCase>& info) { return std::string(info.param.name); });
 
 TEST(TReceiveBuffers, StoresOnlyInsideTheSelectedBuffer)
 {
@@ -314,7 +395,8 @@ protected:
         sim = std::make_unique<SimProcess>(args);
         port.SetDeviceName(sim->DevicePath());
         port.SetBaudrate(br19200);
-        port.OnRxChar = [this](TObject* sender, std::int32_t count) { poll.VaComm1RxChar(sender, count); };
+        port.OnRxChar = [this](TObject*, std::int32_t) { link.BytesArrived(); };
+        displays.Connect(link);
         port.Open();
     }
 
@@ -323,18 +405,18 @@ protected:
     void TickAndWaitForReplies(int n)
     {
         for (int i = 0; i < n; ++i) {
-            poll.Timer2Timer(nullptr);
+            link.LiveTick();
             ASSERT_TRUE(ProcessUntil([&] { return buffers.LiveReceived >= 17; }));
         }
-        poll.Timer2Timer(nullptr);
+        link.LiveTick();
     }
 
     ScopedConfigHome home;
     std::unique_ptr<SimProcess> sim;
     TVaComm port{nullptr};
-    TReceiveBuffers buffers;
     RecordingDisplays displays;
-    TLivePoll poll{port, buffers, displays};
+    TControllerLink link{port, displays};
+    TReceiveBuffers& buffers = link.Buffers();
 };
 
 TEST_F(LivePollSimTest, ReadingsMatchTheStandIn)

@@ -6,7 +6,9 @@
 
 #include <termios.h>
 
+#include <cerrno>
 #include <functional>
+#include <utility>
 #include <memory>
 #include <thread>
 
@@ -331,4 +333,28 @@ TEST_F(ComponentTest, HungUpDeviceFailsReadsAndStillCloses)
     EXPECT_TRUE(port->Active()) << "the port stays open until Close";
     port->Close();
     EXPECT_EQ(closed, 1);
+}
+
+// What a reconnect needs: the vanished device's path and the errno, whichever call met it.
+TEST_F(ComponentTest, VanishedDeviceIsATypedErrorWithPathAndErrno)
+{
+    port->Open();
+    pty.HangUp();
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"ReadBufUsed", [&] { port->ReadBufUsed(); }},
+        {"ReadText", [&] { port->ReadText(); }},
+        {"GetStatistics", [&] { port->GetStatistics(); }},
+    };
+    for (const auto& [name, call] : calls) {
+        try {
+            call();
+            ADD_FAILURE() << name << " did not fail";
+        } catch (const EVaCommDeviceGone& e) {
+            EXPECT_EQ(e.DevicePath(), pty.SlavePath()) << name;
+            EXPECT_EQ(e.Error(), EIO) << name;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << name << ": untyped " << e.what();
+        }
+    }
+    port->Close();
 }

@@ -40,13 +40,16 @@ TKorvantLogger::TKorvantLogger(Options options, std::optional<std::string> ruleF
     FComm->SetName("VaComm1");
     FComm->SetBaudrate(br19200);
     FComm->SetDeviceName(DeviceNameTemplate(FOptions.Port));
-    FPoll = std::make_unique<TLivePoll>(*FComm, FBuffers, *this);
-    FComm->OnRxChar = [this](TObject* sender, std::int32_t count) { FPoll->VaComm1RxChar(sender, count); };
+    FLink = std::make_unique<TControllerLink>(*FComm, *this);
+    FLink->Outlets().Displays = [this](const LiveReading& reading) { ShowReading(reading); };
+    FLink->Outlets().Log = [this](const LiveReading& reading) { LogReading(reading); };
+    FComm->OnRxChar = [this](TObject*, std::int32_t) { FLink->BytesArrived(); };
+    FComm->OnOpen = [this](TObject*) { FLink->PortOpened(); };
     FStatus.Logging = FOptions.Out.has_value();
 
     FPollTimer.setInterval(kPollInterval);
     QObject::connect(&FPollTimer, &QTimer::timeout, &FPollTimer,
-                     [this] { GuardedCall([this] { FPoll->Timer2Timer(nullptr); }); });
+                     [this] { GuardedCall([this] { FLink->LiveTick(); }); });
     FStatusTimer.setInterval(kStatusInterval);
     QObject::connect(&FStatusTimer, &QTimer::timeout, &FStatusTimer, [this] { PrintStatus(); });
     // Until the run starts, and after it ends, a failure is only printed.
@@ -82,7 +85,8 @@ int TKorvantLogger::Run()
     }
     Say(what + "; Ctrl-C stops.");
 
-    SetApplicationExceptionHandler([this](const std::string& message) { ReportError(message); });
+    SetApplicationErrorHandler(
+        [this](const std::string& message, const std::exception_ptr& error) { ReportError(message, error); });
     FPollTimer.start();
     FStatusTimer.start();
     if (FOptions.DurationSeconds) {
@@ -154,15 +158,24 @@ void TKorvantLogger::RequestStop(const std::string& why)
     Finish(kExitOk);
 }
 
-void TKorvantLogger::SetMeterValue(int channel, float value)
+void TKorvantLogger::ShowReading(const LiveReading& reading)
 {
-    FMeters.at(static_cast<size_t>(channel - 1)) = value;
-    FStatus.Lambda = FMeters;
+    FStatus.Lambda = reading.Lambda;
+    FStatus.Volts = reading.Volts;
+    FStatus.Warmup = false;
 }
 
-float TKorvantLogger::MeterValue(int channel) const
+void TKorvantLogger::ShowWarmup(float volts)
 {
-    return FMeters.at(static_cast<size_t>(channel - 1));
+    FStatus.Lambda = {1.0f, 1.0f, 1.0f, 1.0f};
+    FStatus.Volts = volts;
+    FStatus.Warmup = true;
+}
+
+void TKorvantLogger::LogReading(const LiveReading& reading)
+{
+    if (FLog.Logging())
+        AppendLogLine(reading.Lambda, Now());  // the clock is read only for a line to write
 }
 
 void TKorvantLogger::AppendLogLine(const std::array<float, 4>& meters, TDateTime time)
@@ -179,7 +192,7 @@ void TKorvantLogger::PrintStatus()
     std::fflush(stdout);
 }
 
-void TKorvantLogger::ReportError(const std::string& message)
+void TKorvantLogger::ReportError(const std::string& message, const std::exception_ptr& error)
 {
     if (FFinishing)
         return;  // the run is ending; later failures add nothing
@@ -189,22 +202,12 @@ void TKorvantLogger::ReportError(const std::string& message)
         Finish(kExitLogFile);
         return;
     }
-    if (FComm->Active() && DeviceGone()) {
-        Say("The serial device " + FComm->DevicePath() + " stopped working (" + message + ").");
+    if (const auto* gone = ErrorAs<EVaCommDeviceGone>(error); gone && FComm->Active()) {
+        Say("The serial device " + gone->DevicePath() + " stopped working (" + message + ").");
         Finish(kExitPort);
         return;
     }
     Say(message);
-}
-
-bool TKorvantLogger::DeviceGone()
-{
-    try {
-        FComm->ReadBufUsed();
-        return false;
-    } catch (const std::exception&) {
-        return true;
-    }
 }
 
 void TKorvantLogger::Finish(int exitCode)

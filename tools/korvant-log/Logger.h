@@ -7,13 +7,14 @@
 #include <QTimer>
 
 #include <array>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "link/LiveDisplays.h"
-#include "link/LivePoll.h"
-#include "link/ReceiveBuffers.h"
+#include "link/ControllerLink.h"
+#include "link/LinkView.h"
+#include "link/LiveReading.h"
 #include "log/CsvLog.h"
 #include "tools/korvant-log/Options.h"
 #include "tools/korvant-log/StatusLine.h"
@@ -22,14 +23,14 @@ class TVaComm;
 
 namespace korvantlog {
 
-// The headless logger: the main window's serial component, receive buffers, live poll and
-// CSV log without the window. It stands in for the window's displays, keeps what they
-// would show for the status line, and decides when the run ends: the duration passed, a
-// stop request, or a failure of the port or of the log file.
+// The headless logger: the main window's serial component, link to the controller and CSV
+// log without the window. It stands in for the window's displays, keeps what they would
+// show for the status line, and decides when the run ends: the duration passed, a stop
+// request, or a failure of the port or of the log file.
 //
 // Everything runs on the thread of the Qt event loop, like the window's handlers: the
 // 100 ms poll timer, the serial component's deliveries, the status timer and the stops.
-class TKorvantLogger : public ILiveDisplays {
+class TKorvantLogger : public ILinkView {
 public:
     // ruleFile: the installed udev rule example, named in the advice on a permission failure.
     TKorvantLogger(Options options, std::optional<std::string> ruleFile);
@@ -43,35 +44,30 @@ public:
     // Ends the run with exit code 0, the log complete (Ctrl-C, SIGTERM).
     void RequestStop(const std::string& why);
 
-    // ILiveDisplays: the poll's readings land here instead of on meters and lamps.
-    bool OnlineButtonChecked() const override { return true; }
-    void SetMeterValue(int channel, float value) override;
-    float MeterValue(int channel) const override;
-    void SetReadoutValue(int, float) override {}
-    void SetVoltsValue(float value) override { FStatus.Volts = value; }
+    // ILinkView: what the link reports lands here instead of on meters and lamps.
     void SetOnlineLed(bool checked) override { FStatus.Online = checked; }
-    void SetWarmupLed(bool checked) override { FStatus.Warmup = checked; }
-    bool Logging() const override { return FLog.Logging(); }
-    void AppendLogLine(const std::array<float, 4>& meters, TDateTime time) override;
+    void ShowWarmup(float volts) override;
+    void SetTimer1Enabled(bool) override {}
 
 private:
+    // The reading outlets: what the meters would show; the log line.
+    void ShowReading(const LiveReading& reading);
+    void LogReading(const LiveReading& reading);
+    void AppendLogLine(const std::array<float, 4>& meters, TDateTime time);
     bool OpenPort();
     bool StartLog();
     void ArmStopTimer();
     void PrintStatus();
     // The application's error handler: failures from the poll, the log and the serial
     // deliveries arrive here instead of crossing the event loop.
-    void ReportError(const std::string& message);
-    bool DeviceGone();
+    void ReportError(const std::string& message, const std::exception_ptr& error);
     void Finish(int exitCode);
 
     const Options FOptions;
     const std::optional<std::string> FRuleFile;
     std::unique_ptr<TVaComm> FComm;
-    TReceiveBuffers FBuffers;
+    std::unique_ptr<TControllerLink> FLink;
     TCsvLog FLog;
-    std::unique_ptr<TLivePoll> FPoll;
-    std::array<float, 4> FMeters{};
     LiveStatus FStatus;
     QTimer FPollTimer;
     QTimer FStatusTimer;

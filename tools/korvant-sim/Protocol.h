@@ -10,6 +10,9 @@
 #include <span>
 #include <vector>
 
+// The stand-in keeps its own copy of the frame bytes, written from the controller's side and
+// not shared with link/Protocol.h: as an independent peer it catches a mistake that a
+// shared table would hide on both ends.
 namespace sim {
 
 using Bytes = std::vector<std::uint8_t>;

@@ -6,21 +6,25 @@
 #include <cstdint>
 #include <span>
 
-#include "config/ConfigFields.h"
+#include "link/ConfigFields.h"
 #include "link/Protocol.h"
 #include "link/ReceiveBuffers.h"
 
-class TVaCustomComm;
+class ILinkPort;
 
 // The configuration read: pauses live polling, requests the four sensor blocks, the
 // configuration block and the version one per 100 ms tick, then fills the configuration
 // window's fields from the replies, twice. While it runs, LoadingConfig keeps the fields'
 // write handlers silent.
 //
-// Runs on the user-interface thread, like the live poll it shares the buffers with.
+// Runs on the user-interface thread, like the live poll it shares the buffers with. Without
+// fields (no configuration window yet) the replies are read and shown nowhere.
 class TConfigSequence {
 public:
-    TConfigSequence(TVaCustomComm& comm, TReceiveBuffers& buffers, IConfigFields& fields, IConfigHost& host);
+    TConfigSequence(ILinkPort& port, TReceiveBuffers& buffers, IConfigHost& host);
+
+    // The fields the replies fill; null for none. Not owned.
+    void SetFields(IConfigFields* fields) { FFields = fields; }
 
     bool LoadingConfig() const { return FLoadingConfig; }
     std::int32_t ReadStep() const { return FReadStep; }
@@ -50,10 +54,10 @@ private:
     void Stop();
     void DecodeFields();
 
-    TVaCustomComm& FComm;
+    ILinkPort& FPort;
     TReceiveBuffers& FBuffers;
-    IConfigFields& FFields;
     IConfigHost& FHost;
+    IConfigFields* FFields = nullptr;
     bool FLoadingConfig = false;
     bool FRunning = false;
     std::int32_t FReadStep = 0;

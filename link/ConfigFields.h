@@ -5,8 +5,8 @@
 
 #include <QString>
 
-// The configuration window's fields as the read sequence fills them, and the main window's
-// parts the sequence switches. Channels count from 1.
+// The configuration window's fields as the read sequence fills them, and the link's parts
+// the sequence switches. Channels count from 1.
 class IConfigFields {
 public:
     virtual ~IConfigFields() = default;

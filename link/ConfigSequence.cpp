@@ -1,13 +1,12 @@
 // SPDX-FileCopyrightText: The korvant developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "config/ConfigSequence.h"
+#include "link/ConfigSequence.h"
 
 #include <array>
 
 #include "link/Protocol.h"
-#include "link/Sendbyte.h"
-#include "serial/VaComm.h"
+#include "serial/LinkPort.h"
 
 namespace {
 
@@ -34,21 +33,20 @@ double CanAddress(const Buffer& b, int first)
 
 }  // namespace
 
-TConfigSequence::TConfigSequence(TVaCustomComm& comm, TReceiveBuffers& buffers, IConfigFields& fields,
-                                 IConfigHost& host)
-    : FComm(comm), FBuffers(buffers), FFields(fields), FHost(host)
+TConfigSequence::TConfigSequence(ILinkPort& port, TReceiveBuffers& buffers, IConfigHost& host)
+    : FPort(port), FBuffers(buffers), FHost(host)
 {
 }
 
 void TConfigSequence::Start()
 {
-    if (!FComm.Active())
+    if (!FPort.Active())
         return;
     FHost.SetOnlineButtonChecked(false);
     FLoadingConfig = true;
     FRunning = true;
     FReadStep = 1;
-    FComm.PurgeRead();
+    FPort.DiscardWaiting();
     FBuffers.RxIndex = 1;
     FHost.SetTimer1Enabled(true);
     FBuffers.ClearArray();
@@ -58,7 +56,7 @@ void TConfigSequence::Start()
 void TConfigSequence::Request(std::span<const std::uint8_t> frame, TReceiveBuffers::TargetBuffer target)
 {
     FLoadingConfig = true;
-    protocol::SendFrame(FComm, frame);
+    FPort.WriteFrame(frame);
     FBuffers.RxIndex = 1;
     FBuffers.RxTarget = target;
 }
@@ -82,22 +80,25 @@ void TConfigSequence::Timer1Timer()
     }
     if (FReadStep > 7)
         DecodeFields();
-    FFields.SetVersionCaption(protocol::VersionText(TReceiveBuffers::At(FBuffers.VersionArray, 4)));
+    if (FFields)
+        FFields->SetVersionCaption(protocol::VersionText(TReceiveBuffers::At(FBuffers.VersionArray, 4)));
     if (FReadStep > 8)
         Stop();
 }
 
 void TConfigSequence::DecodeFields()
 {
+    if (!FFields)
+        return;
     const Buffer* sensors[] = {&FBuffers.Sensor1Array, &FBuffers.Sensor2Array, &FBuffers.Sensor3Array,
                                &FBuffers.Sensor4Array};
     for (int channel = 1; channel <= 4; ++channel) {
         const Buffer& block = *sensors[channel - 1];
-        FFields.SetCalibration(channel, Calibration(block));
-        FFields.SetSerialNumber(channel, SerialNumber(block));
+        FFields->SetCalibration(channel, Calibration(block));
+        FFields->SetSerialNumber(channel, SerialNumber(block));
     }
-    FFields.SetCanAddress(CanAddress(FBuffers.ConfigArray, 6));
-    FFields.SetSlaveCanAddress(CanAddress(FBuffers.ConfigArray, 14));
+    FFields->SetCanAddress(CanAddress(FBuffers.ConfigArray, 6));
+    FFields->SetSlaveCanAddress(CanAddress(FBuffers.ConfigArray, 14));
 }
 
 void TConfigSequence::Stop()
@@ -111,6 +112,6 @@ void TConfigSequence::WindowClosed()
 {
     if (FRunning)
         Stop();
-    if (FComm.Active())
+    if (FPort.Active())
         FHost.SetOnlineButtonChecked(true);
 }

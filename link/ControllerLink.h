@@ -1,0 +1,67 @@
+// SPDX-FileCopyrightText: The korvant developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <cstdint>
+
+#include "link/ConfigFields.h"
+#include "link/ConfigSequence.h"
+#include "link/LinkView.h"
+#include "link/LivePoll.h"
+#include "link/ReadingOutlets.h"
+#include "link/ReceiveBuffers.h"
+
+class ILinkPort;
+
+// The link to the controller: it owns the receive buffers, the mode switch (live polling or
+// configuration mode), the live poll and the configuration read, and talks to the serial
+// port through ILinkPort. Whoever owns it (the main window, the headless logger) feeds it
+// the port's events and its timers' ticks, shows what it reports through ILinkView, and
+// takes its valid readings through Outlets().
+//
+// Everything runs on the user-interface thread.
+class TControllerLink : private IConfigHost {
+public:
+    TControllerLink(ILinkPort& port, ILinkView& view);
+    ~TControllerLink() override;
+    TControllerLink(const TControllerLink&) = delete;
+    TControllerLink& operator=(const TControllerLink&) = delete;
+
+    ILinkPort& Port() { return FPort; }
+    TReceiveBuffers& Buffers() { return FBuffers; }
+    // Where each valid reading goes; set them before the first tick.
+    TReadingOutlets& Outlets() { return FOutlets; }
+    TConfigSequence& ConfigRead() { return FConfig; }
+    const TConfigSequence& ConfigRead() const { return FConfig; }
+
+    // The mode switch: true means live polling. Live polling that resumes starts with nothing
+    // received.
+    bool Live() const { return FBuffers.Live; }
+    void SetLive(bool live);
+
+    // The port's events.
+    void BytesArrived() { FPoll.VaComm1RxChar(); }
+    // A port opened again knows nothing of what came before it closed.
+    void PortOpened() { FPoll.StartOver(); }
+    // The online lamp goes dark with the port.
+    void PortClosed();
+
+    // The 100 ms live tick and the configuration read's tick.
+    void LiveTick() { FPoll.Timer2Timer(); }
+    void ConfigTick() { FConfig.Timer1Timer(); }
+
+private:
+    // IConfigHost: the configuration read switches the link's own parts.
+    void SetOnlineButtonChecked(bool checked) override { SetLive(checked); }
+    void SetOnlineLed(bool checked) override { FView.SetOnlineLed(checked); }
+    void SetTimer1Enabled(bool enabled) override { FView.SetTimer1Enabled(enabled); }
+    void TakeInWaiting() override { FPoll.TakeInWaiting(); }
+
+    ILinkPort& FPort;
+    ILinkView& FView;
+    TReceiveBuffers FBuffers;
+    TReadingOutlets FOutlets;
+    TLivePoll FPoll;
+    TConfigSequence FConfig;
+};
