@@ -11,6 +11,7 @@
 
 #include "app/PortFinder.h"
 #include "app/Unit1NC.h"
+#include "app/WindowKeys.h"
 #include "app/WindowFonts.h"
 #include "platform/comm/DevicePath.h"
 #include "platform/comm/PortList.h"
@@ -64,6 +65,7 @@ TComPortForm::TComPortForm(TForm1& Form1) : QWidget(&Form1, Qt::Window), FForm1(
     connect(Button1, &QPushButton::clicked, this, [this] { GuardedCall([this] { Button1Click(); }); });
     connect(ComPortEdit1, &QSpinBox::textChanged, this, [this] { UpdateDeviceLabel(); });
     UpdateDeviceLabel();
+    InstallWindowKeys(*this, Button1);
 }
 
 void TComPortForm::ShowWindow()
