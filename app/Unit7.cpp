@@ -11,8 +11,8 @@
 
 #include "app/PortFinder.h"
 #include "app/Unit1NC.h"
-#include "app/WindowKeys.h"
 #include "app/WindowFonts.h"
+#include "app/WindowKeys.h"
 #include "platform/comm/DevicePath.h"
 #include "platform/comm/PortList.h"
 #include "platform/framework/ApplicationErrors.h"
