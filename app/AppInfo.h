@@ -8,3 +8,5 @@
 inline const QString kProgramName = QStringLiteral("KORVANT Monitor");
 inline const QString kMakerAddress = QStringLiteral("https://www.korvant.example");
 inline const QString kSupportAddress = QStringLiteral("https://www.korvant.example/Uego_support");
+// The name of the installed .desktop file, without ".desktop"; Wayland's application id.
+inline const QString kDesktopFileName = QStringLiteral("korvant");

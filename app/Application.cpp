@@ -11,15 +11,29 @@
 #include "app/Unit2.h"
 #include "app/Unit4.h"
 #include "app/Unit7.h"
+#include "app/WindowKeys.h"
 #include "charts/TrendWindow.h"
+#include "widgets/AbAccessible.h"
 #include "widgets/AbFlashT.h"
 
-TKorvantApplication::TKorvantApplication() : FForm1(std::make_unique<TForm1>())
+namespace {
+
+std::unique_ptr<TForm1> MakeMainWindow()
+{
+    // Qt keeps the first interface it makes for a widget: the instruments' come first.
+    InstallInstrumentAccessibility();
+    return std::make_unique<TForm1>();
+}
+
+}  // namespace
+
+TKorvantApplication::TKorvantApplication() : FForm1(MakeMainWindow())
 {
     FConfigForm = new TConfigForm(*FForm1);     // the main window frees it
     FAboutForm = new TAboutForm(FForm1.get());  // likewise
     FComPortForm = new TComPortForm(*FForm1);   // likewise
     FTrendForm = new TTrendWindow(FForm1->History(), FForm1.get());  // likewise
+    InstallWindowKeys(*FTrendForm, FTrendForm->PauseButton);
     FForm1->ConfigForm = FConfigForm;
     FForm1->AboutForm = FAboutForm;
     FForm1->ComPortForm = FComPortForm;
@@ -28,11 +42,18 @@ TKorvantApplication::TKorvantApplication() : FForm1(std::make_unique<TForm1>())
 
 TKorvantApplication::~TKorvantApplication() = default;
 
+void NameKorvantApplication()
+{
+    QApplication::setApplicationName("korvant");
+    QApplication::setApplicationDisplayName(kProgramName);
+    // The installed korvant.desktop: a Wayland compositor finds the icon through it.
+    QGuiApplication::setDesktopFileName(kDesktopFileName);
+}
+
 int RunKorvant(int argc, char** argv, const std::function<void(TKorvantApplication&)>& Prepare)
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName("korvant");
-    QApplication::setApplicationDisplayName(kProgramName);
+    NameKorvantApplication();
 
     int result = 0;
     {

@@ -34,6 +34,10 @@ private:
     TTrendWindow* FTrendForm = nullptr;
 };
 
+// The program's names for Qt: its application name, the name its windows show, and the
+// desktop file (korvant.desktop) through which a desktop finds its icon.
+void NameKorvantApplication();
+
 // The program's run: Qt's application object and names, the windows, the main window shown
 // and the event loop until it ends. Prepare runs on the windows just before the main window
 // is shown. Returns the event loop's exit code.

@@ -90,6 +90,9 @@ TForm1::TForm1() : FVaComm1(std::make_unique<TVaComm>(nullptr)), FHistory(std::m
     LogStopButton->setObjectName("LogStopButton");
     LogStopButton->setGeometry(766, 241, 75, 25);
     LogStopButton->setEnabled(false);
+    // Outside a dialog a focused button takes Return only when it asks to.
+    LogStartButton->setAutoDefault(true);
+    LogStopButton->setAutoDefault(true);
 
     Online_LED1 = new TAbLED(nullptr, client);
     Online_LED1->setObjectName("Online_LED1");
@@ -105,10 +108,11 @@ TForm1::TForm1() : FVaComm1(std::make_unique<TVaComm>(nullptr)), FHistory(std::m
     StaticText2->setObjectName("StaticText2");
     StaticText2->move(621, 503);
 
-    ComPortMenu = menuBar()->addAction("ComPort");
-    Config1 = menuBar()->addAction("Config");
-    About1 = menuBar()->addAction("About");
-    Chart1 = menuBar()->addAction("Chart");
+    // Alt and the underlined letter reach each item from the keyboard.
+    ComPortMenu = menuBar()->addAction("&ComPort");
+    Config1 = menuBar()->addAction("Con&fig");
+    About1 = menuBar()->addAction("&About");
+    Chart1 = menuBar()->addAction("C&hart");
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(kTimerInterval);

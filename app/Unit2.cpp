@@ -12,6 +12,7 @@
 
 #include "app/Unit1NC.h"
 #include "app/WindowFonts.h"
+#include "app/WindowKeys.h"
 #include "link/ConfigSequence.h"
 #include "config/ConfigWriter.h"
 #include "platform/framework/ApplicationErrors.h"
@@ -108,6 +109,7 @@ TConfigForm::TConfigForm(TForm1& Form1)
         GuardedCall([this] { FWriter->SlaveCanAddressChanged(AbNumCAN2->ValueAsInt()); });
     };
     connect(Button1, &QPushButton::clicked, this, [this] { GuardedCall([this] { Button1Click(); }); });
+    InstallWindowKeys(*this, Button1);
 }
 
 TConfigForm::~TConfigForm()

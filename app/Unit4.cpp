@@ -10,6 +10,7 @@
 #include "app/AppInfo.h"
 #include "app/Logo.h"
 #include "app/WindowFonts.h"
+#include "app/WindowKeys.h"
 
 TAboutForm::TAboutForm(QWidget* MainWindow) : QWidget(MainWindow, Qt::Window), FMainWindow(MainWindow)
 {
@@ -41,6 +42,7 @@ TAboutForm::TAboutForm(QWidget* MainWindow) : QWidget(MainWindow, Qt::Window), F
     if (StaticText1->width() < 279)
         StaticText1->resize(279, 17);
     setFixedSize(std::max(336, 32 + StaticText1->width() + 16), 112);
+    InstallWindowKeys(*this, nullptr);  // nothing to press: Escape closes it
 }
 
 void TAboutForm::ShowOver()

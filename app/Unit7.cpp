@@ -12,6 +12,7 @@
 #include "app/PortFinder.h"
 #include "app/Unit1NC.h"
 #include "app/WindowFonts.h"
+#include "app/WindowKeys.h"
 #include "platform/comm/DevicePath.h"
 #include "platform/comm/PortList.h"
 #include "platform/comm/TerminalUsers.h"
@@ -65,6 +66,7 @@ TComPortForm::TComPortForm(TForm1& Form1) : QWidget(&Form1, Qt::Window), FForm1(
     connect(Button1, &QPushButton::clicked, this, [this] { GuardedCall([this] { Button1Click(); }); });
     connect(ComPortEdit1, &QSpinBox::textChanged, this, [this] { UpdateDeviceLabel(); });
     UpdateDeviceLabel();
+    InstallWindowKeys(*this, Button1);
 }
 
 void TComPortForm::ShowWindow()

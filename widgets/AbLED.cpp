@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "widgets/AbAccessible.h"
 #include "widgets/AbFlashT.h"
 
 // ---- TLED ----
@@ -173,6 +174,7 @@ void TAbLED::StatusChanged()
 {
     if (Shown())
         DrawLamp(Checked() ? FLED->ColorOn() : FLED->ColorOff());
+    AnnounceLampState(*this);
 }
 
 void TAbLED::Flash(bool Status)

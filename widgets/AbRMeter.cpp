@@ -384,6 +384,11 @@ void TAbRMeter::DrawSectors(TCanvas& Canvas, const TRect& Q)
     }
 }
 
+std::string TAbRMeter::ShownName() const
+{
+    return JoinNames(FOptions.Contains(TRMeterOption::opName1), FOptions.Contains(TRMeterOption::opName2));
+}
+
 void TAbRMeter::ValueChanged()
 {
     vChange = true;

@@ -133,6 +133,7 @@ public:
     void ValueChanged() override;
     void OverflowChanged(int PPT) override;
     void LimitChanged() override;
+    std::string ShownName() const override;
     void LogScaleChanged() override;
 
 protected:

@@ -115,6 +115,16 @@ void TAbValueInd::ParamChange(TObject* Sender)
 
 void TAbValueInd::OverflowChanged(int) {}
 
+std::string TAbValueInd::ShownName() const
+{
+    return JoinNames(FOptions.Contains(TValueIndOption::opName1), FOptions.Contains(TValueIndOption::opName2));
+}
+
+std::string TAbValueInd::ShownValueText() const
+{
+    return FShownValue ? FShownValue->Text : ValueStr();
+}
+
 void TAbValueInd::WndProc(TMessage& Message)
 {
     if (Message.Msg == WM_FLASH)  // the indicator never blinks

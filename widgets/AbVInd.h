@@ -67,6 +67,10 @@ public:
     void ParamChange(TObject* Sender) override;
     void ValueChanged() override;
     void OverflowChanged(int PPT) override;
+    std::string ShownName() const override;
+    // The digits in the box (fewer decimals where the box is narrow); before the first paint
+    // the value in its pattern.
+    std::string ShownValueText() const override;
 
 protected:
     void Loaded() override;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/framework/FormatFloat.h"
+#include "widgets/AbAccessible.h"
 
 // ---- TSignalSettings ----
 
@@ -225,6 +226,15 @@ void TAbAnalogGControl::SetValue(float Value)
         ParamChange(this);
     else
         ValueChanged();
+    AnnounceShownValue(*this);
+}
+
+std::string TAbAnalogGControl::JoinNames(bool Name1Shown, bool Name2Shown) const
+{
+    const TSignalSettings& s = *FSignalSettings;
+    if (Name1Shown && Name2Shown && !s.Name2().empty())
+        return s.Name1().empty() ? s.Name2() : s.Name1() + " " + s.Name2();
+    return Name2Shown && !Name1Shown ? s.Name2() : s.Name1();
 }
 
 void TAbAnalogGControl::SetDigit(int Value)

@@ -223,6 +223,10 @@ public:
     // State derived by the value-change update.
     int PPT() const { return FPPT; }
     const std::string& ValueStr() const { return FValueStr; }
+    // The caption and the value as the control shows them, for assistive technology. The
+    // value is ValueStr: the reading in the signal's pattern.
+    virtual std::string ShownName() const { return FSignalSettings->Name1(); }
+    virtual std::string ShownValueText() const { return FValueStr; }
     bool UOverflow() const { return FUOverflow; }
     bool LOverflow() const { return FLOverflow; }
     bool ULimit() const { return FULimit; }
@@ -258,6 +262,9 @@ protected:
     void CheckLimits();
     // The digital count of a reading on the present scale.
     int DigitOf(long double Value) const;
+    // The names shown below the control, one line each, joined for a caption; Name1 alone
+    // when neither is shown.
+    std::string JoinNames(bool Name1Shown, bool Name2Shown) const;
 
     int FDigit = 500;
     THintOptions FHintOptions;

@@ -54,6 +54,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName("korvant-view");
     QApplication::setApplicationDisplayName("KORVANT Log Viewer");
+    // The installed korvant-view.desktop: a Wayland compositor finds the icon through it.
+    QGuiApplication::setDesktopFileName("korvant-view");
     TErrorDialog errors;
     errors.Install();
     TLogWindow window;
