@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -65,25 +66,54 @@ const QHash<QString, bool>& Markers()
     return markers;
 }
 
-// Whether the words around the time hold a morning (false) or afternoon (true) marker:
-// the whole text, or one of its words.
-std::optional<bool> MarkerIn(std::string_view text)
+// A character that may stand in the words around a time that are no marker.
+bool MayAccompanyDigits(QChar c)
 {
-    if (text.empty())
+    return c.unicode() >= 0x80 || MayAccompanyDigits(static_cast<char>(c.unicode()));
+}
+
+// The words before or after the time: what no time's text holds, other words such as
+// "kl.", or a morning or afternoon marker (the whole text or one of its words). A marker is
+// taken as it is, whatever it holds ("दपेहरा/संजा"), and any Unicode space parts the words.
+enum class TWords { Damaged, Plain, Morning, Afternoon };
+
+TWords WordsAround(std::string_view text)
+{
+    const auto marker = [](const QString& words) -> std::optional<TWords> {
+        const auto& markers = Markers();
+        if (const auto it = markers.constFind(Normalised(words)); it != markers.constEnd())
+            return *it ? TWords::Afternoon : TWords::Morning;
         return std::nullopt;
+    };
     if (text == "AM" || text == "am")
-        return false;
+        return TWords::Morning;
     if (text == "PM" || text == "pm")
-        return true;
+        return TWords::Afternoon;
     const QString whole = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    const auto& markers = Markers();
-    if (const auto it = markers.constFind(Normalised(whole)); it != markers.constEnd())
-        return *it;
-    for (const QString& word : whole.split(QChar(u' '), Qt::SkipEmptyParts)) {
-        if (const auto it = markers.constFind(Normalised(word)); it != markers.constEnd())
-            return *it;
+    if (const auto found = marker(whole))
+        return *found;
+    std::optional<TWords> found;
+    QString word;
+    const auto take = [&] {
+        if (word.isEmpty())
+            return true;
+        const auto wordMarker = marker(word);
+        const bool plain = std::all_of(word.cbegin(), word.cend(), [](QChar c) { return MayAccompanyDigits(c); });
+        word.clear();
+        if (wordMarker && !found)
+            found = wordMarker;
+        return wordMarker || plain;
+    };
+    for (const QChar c : whole) {
+        if (!c.isSpace()) {
+            word += c;
+        } else if (!take()) {
+            return TWords::Damaged;
+        }
     }
-    return std::nullopt;
+    if (!take())
+        return TWords::Damaged;
+    return found.value_or(TWords::Plain);
 }
 
 // The text with every decimal digit of any script as an ASCII digit.
@@ -110,8 +140,6 @@ std::optional<int> ParseAsciiDigits(std::string_view text)
     size_t end = 0;
     for (size_t i = 0; i < text.size();) {
         if (!IsDigit(text[i])) {
-            if (!MayAccompanyDigits(text[i]))
-                return std::nullopt;
             ++i;
             continue;
         }
@@ -129,17 +157,24 @@ std::optional<int> ParseAsciiDigits(std::string_view text)
     }
     if (runs != 3)
         return std::nullopt;
+    // Between the numbers only separators and words; the words around them are read below.
+    if (!std::all_of(text.begin() + static_cast<std::ptrdiff_t>(starts[0]), text.begin() + static_cast<std::ptrdiff_t>(end),
+                     [](char c) { return IsDigit(c) || MayAccompanyDigits(c); }))
+        return std::nullopt;
     auto [hour, minute, second] = numbers;
     if (minute > 59 || second > 59)
         return std::nullopt;
-    const std::string_view before = text.substr(0, starts[0]);
-    const std::string_view after = text.substr(end);
-    const auto trimmed = [](std::string_view t) {
-        const size_t first = t.find_first_not_of(' ');
-        return first == std::string_view::npos ? std::string_view() : t.substr(first, t.find_last_not_of(' ') - first + 1);
+    const TWords before = WordsAround(text.substr(0, starts[0]));
+    const TWords after = WordsAround(text.substr(end));
+    if (before == TWords::Damaged || after == TWords::Damaged)
+        return std::nullopt;
+    const auto markerIn = [](TWords words) -> std::optional<bool> {
+        if (words == TWords::Plain)
+            return std::nullopt;
+        return words == TWords::Afternoon;
     };
-    const auto markerBefore = MarkerIn(trimmed(before));
-    const auto markerAfter = MarkerIn(trimmed(after));
+    const auto markerBefore = markerIn(before);
+    const auto markerAfter = markerIn(after);
     if (markerBefore && markerAfter)
         return std::nullopt;
     if (const auto afternoon = markerBefore ? markerBefore : markerAfter) {

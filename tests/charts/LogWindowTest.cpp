@@ -11,6 +11,7 @@
 #include <QLineSeries>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
@@ -257,7 +258,10 @@ TEST_F(LogWindowTest, OtherLocalesReadTheSameLogs)
     }
     const ScopedFormatLocale american(QLocale(QLocale::English, QLocale::UnitedStates));
     const QString twelveHours = Write("us.csv", LogText(30));  // 2:03:27 PM, 0.998, ...
-    ASSERT_TRUE(LogText(1).find("2:03:27 PM, ") != std::string::npos);
+    // Before "PM" whatever space this Qt version writes (a narrow no-break one in newer ones).
+    static const QRegularExpression afternoonLine(QStringLiteral("\\n2:03:27\\sPM, "),
+                                                  QRegularExpression::UseUnicodePropertiesOption);
+    ASSERT_TRUE(QString::fromStdString(LogText(1)).contains(afternoonLine));
     Load(twelveHours);
     EXPECT_EQ(Viewer().Data().Readings.size(), 300u);
     EXPECT_EQ(Viewer().Data().Readings.front().Time, kStart);
@@ -265,7 +269,9 @@ TEST_F(LogWindowTest, OtherLocalesReadTheSameLogs)
     QTest::mouseMove(Viewer().Chart->viewport(), PlotPoint(0.5));  // 2:03:42 PM
     EXPECT_TRUE(WaitUntil([&] { return Viewer().Readout->text().startsWith("2:03:4"); }))
         << Viewer().Readout->text().toStdString();
-    EXPECT_TRUE(Viewer().Readout->text().contains(" PM   CH1 "));
+    static const QRegularExpression afternoonReadout(QStringLiteral("\\sPM   CH1 "),
+                                                     QRegularExpression::UseUnicodePropertiesOption);
+    EXPECT_TRUE(Viewer().Readout->text().contains(afternoonReadout)) << Viewer().Readout->text().toStdString();
 }
 
 namespace {

@@ -67,7 +67,13 @@ const TimeCase kTimes[] = {
     {"14:03:60", kNone},
     {"13:00:00 PM", kNone},
     {"140:03:27", kNone},
+    {"2:03:27\u202fPM", Seconds(14, 3, 27)},
+    {"2:03:27\u202fe pasdites", Seconds(14, 3, 27)},
+    {"오후\u00a02시 3분 27초", Seconds(14, 3, 27)},
+    {"14:03:27\u2009h", Seconds(14, 3, 27)},
     {"14:03:27 AM PM", kNone},
+    {"2:03:27 PM?", kNone},
+    {"2:03:27\u202f?? PM", kNone},
     {"AM 2:03:27 PM", kNone},
     {"14:0?:27", kNone},
 };

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTime>
 
 #include <algorithm>
 #include <cerrno>
@@ -191,19 +192,29 @@ TEST_F(CsvLogTest, FailingSyncEndsTheLogWithOneError)
     }
 }
 
-// column: locale, how a data line at 14:03:27 begins
+// column: locale, the time's digits at 14:03:27
+// The time field is what Qt writes for the locale's long time format without the time zone
+// at its end and what sets the zone apart there: a comma (be_BY, sq_AL), brackets (ca_ES) or
+// a space (en_US). The rest stays as this Qt version writes it (a narrow no-break space, the
+// marker's case), and one ", " parts it from the values.
 TEST(CsvLogLocales, TimeFieldOfTheLocaleKeepsTheColumns)
 {
+    static const QRegularExpression zoneAtTheEnd(QStringLiteral("[\\s,(]*t+\\)?$"),
+                                                 QRegularExpression::UseUnicodePropertiesOption);
     const std::pair<QLocale, const char*> cases[] = {
-        {QLocale(QLocale::Belarusian, QLocale::Belarus), "14:03:27, "},     // "HH:mm:ss, t"
-        {QLocale(QLocale::Albanian, QLocale::Albania), "2:03:27 E PASDITES, "},  // "h:mm:ss AP, t"
-        {QLocale(QLocale::Catalan, QLocale::Spain), "14:03:27, "},         // "H:mm:ss (t)"
-        {QLocale(QLocale::English, QLocale::UnitedStates), "2:03:27 PM, "},
+        {QLocale(QLocale::Belarusian, QLocale::Belarus), "14:03:27"},
+        {QLocale(QLocale::Albanian, QLocale::Albania), "2:03:27"},
+        {QLocale(QLocale::Catalan, QLocale::Spain), "14:03:27"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "2:03:27"},
     };
-    for (const auto& [locale, start] : cases) {
+    for (const auto& [locale, digits] : cases) {
+        const QString format = locale.timeFormat(QLocale::LongFormat);
+        ASSERT_TRUE(format.contains(zoneAtTheEnd)) << locale.name().toStdString() << ": " << format.toStdString();
+        const QString time = locale.toString(QTime(14, 3, 27), QString(format).remove(zoneAtTheEnd));
+        ASSERT_TRUE(time.startsWith(QLatin1StringView(digits))) << time.toStdString();
         const ScopedFormatLocale pinned(locale);
         const std::string line = TCsvLog::DataLine(kNoon, {1.0f, 0.9f, 1.1f, 0.8f});
-        EXPECT_EQ(line, std::string(start) + "1.000, 0.900, 1.100, 0.800") << locale.name().toStdString();
+        EXPECT_EQ(line, time.toStdString() + ", 1.000, 0.900, 1.100, 0.800") << locale.name().toStdString();
     }
 }
 
@@ -213,7 +224,7 @@ TEST(CsvLogLocales, TimeFieldIsOneCleanFieldInEveryLocale)
 {
     const auto locales = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
     ASSERT_GT(locales.size(), 100);
-    static const QRegularExpression twoSpaces(QStringLiteral("\\s\\s"));
+    static const QRegularExpression twoSpaces(QStringLiteral("\\s\\s"), QRegularExpression::UseUnicodePropertiesOption);
     for (const QLocale& locale : locales) {
         const ScopedFormatLocale pinned(locale);
         for (const TDateTime time : {kNoon, ToDateTime(2026, 12, 10, 9, 5, 7)}) {
