@@ -158,6 +158,7 @@ void ViewMillionLines(benchmark::State& state)
             fields >> name >> first >> second >> third;
             if (name == "opened") {
                 state.counters["open_ms"] = first;
+                state.counters["open_cpu_ms"] = second;
             } else if (name == "painted") {
                 state.counters["first_picture_ms"] = first;
             } else if (name == "memory") {

@@ -3,7 +3,9 @@
 
 // korvant-bench-view FILE: the log viewer as korvant-view starts it, then the steps a user
 // takes. It prints, one per line:
-//   "opened MS"           reading the file (TLogWindow::Open)
+//   "opened MS CPU"       reading the file (TLogWindow::Open, on its worker thread, while the
+//                         window is shown and answers), and the CPU time of all threads
+//                         meanwhile
 //   "painted MS"          from its start (KORVANT_BENCH_T0, as korvant-bench-program) to the
 //                         first painted picture of the log
 //   "zoom MEAN MAX CPU"   a wheel step in, redrawn and painted, over 20 steps: the mean and
@@ -37,11 +39,16 @@ double StatusMb(const char* field)
     return -1;
 }
 
-double ThreadCpuMs()
+double CpuMs(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double ThreadCpuMs()
+{
+    return CpuMs(CLOCK_THREAD_CPUTIME_ID);
 }
 
 struct TStepTime {
@@ -105,11 +112,19 @@ int main(int argc, char** argv)
     TLogWindow window;
     QElapsedTimer opening;
     opening.start();
+    const double cpu = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    // As korvant-view: the window at once, the log once it is read.
     window.Open(QString::fromLocal8Bit(argv[1]));
-    std::printf("opened %.1f\n", static_cast<double>(opening.nsecsElapsed()) / 1e6);
+    window.show();
+    while (window.Loading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    std::printf("opened %.1f %.1f\n", static_cast<double>(opening.nsecsElapsed()) / 1e6,
+                CpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu);
     std::fflush(stdout);
+    if (window.Data().Path.empty())
+        return 1;
     // The window frees the filter.
     window.Chart->viewport()->installEventFilter(new TFirstPaint([&window] { TakeSteps(window); }, &window));
-    window.show();
+    window.Chart->viewport()->update();
     return QApplication::exec();
 }

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -16,11 +17,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "charts/AxisTicks.h"
 #include "charts/ChartText.h"
 #include "charts/FileDialogs.h"
 #include "charts/LambdaChart.h"
+#include "charts/LogLoader.h"
 #include "charts/UnitChooser.h"
 #include "history/Decimation.h"
 #include "platform/framework/ApplicationErrors.h"
@@ -52,7 +55,7 @@ QString TimeText(double seconds)
 
 }  // namespace
 
-TLogWindow::TLogWindow(QWidget* parent) : QWidget(parent, Qt::Window)
+TLogWindow::TLogWindow(QWidget* parent) : QWidget(parent, Qt::Window), FLoader(std::make_unique<TLogLoader>())
 {
     setObjectName("LogWindow");
     setWindowTitle("KORVANT Log Viewer");
@@ -61,6 +64,8 @@ TLogWindow::TLogWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     // Every widget belongs to this window through its layouts.
     OpenButton = new QPushButton("Open Log...");
     OpenButton->setObjectName("OpenButton");
+    ReloadButton = new QPushButton("Reload");
+    ReloadButton->setObjectName("ReloadButton");
     Units = new TUnitChooser;
     WholeButton = new QPushButton("Whole Log");
     WholeButton->setObjectName("WholeButton");
@@ -76,9 +81,17 @@ TLogWindow::TLogWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     Readout->setObjectName("Readout");
     StatusLine = new QLabel;
     StatusLine->setObjectName("StatusLine");
+    Progress = new QProgressBar;
+    Progress->setObjectName("Progress");
+    Progress->setRange(0, 100);
+    Progress->hide();
+    CancelButton = new QPushButton("Cancel");
+    CancelButton->setObjectName("CancelButton");
+    CancelButton->hide();
 
     auto* controls = new QHBoxLayout;
     controls->addWidget(OpenButton);
+    controls->addWidget(ReloadButton);
     controls->addSpacing(12);
     controls->addWidget(Units);
     controls->addStretch();
@@ -112,7 +125,11 @@ TLogWindow::TLogWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     layout->addLayout(controls);
     layout->addWidget(Chart, 1);
     layout->addLayout(below);
-    layout->addWidget(StatusLine);
+    auto* status = new QHBoxLayout;
+    status->addWidget(StatusLine, 1);
+    status->addWidget(Progress);
+    status->addWidget(CancelButton);
+    layout->addLayout(status);
 
     FRedrawTimer = new QTimer(this);
     FRedrawTimer->setSingleShot(true);
@@ -128,6 +145,14 @@ TLogWindow::TLogWindow(QWidget* parent) : QWidget(parent, Qt::Window)
             FUserValueRange = true;
     });
     connect(OpenButton, &QPushButton::clicked, this, guarded([this] { OpenClick(); }));
+    connect(ReloadButton, &QPushButton::clicked, this, guarded([this] {
+                if (!FData.Path.empty())
+                    Open(QString::fromStdString(FData.Path));
+            }));
+    connect(CancelButton, &QPushButton::clicked, this, guarded([this] { CancelOpen(); }));
+    FLoader->OnProgress = [this](std::uint64_t done, std::uint64_t total) { ShowProgress(done, total); };
+    FLoader->OnLoaded = [this](TLogData&& data) { GuardedCall([&] { Loaded(std::move(data)); }); };
+    FLoader->OnFailed = [this](std::exception_ptr error) { Failed(error); };
     connect(WholeButton, &QPushButton::clicked, this, guarded([this] { ShowWhole(); }));
     connect(SaveButton, &QPushButton::clicked, this, guarded([this] { SavePngClick(); }));
     Units->OnChange = [this] {
@@ -159,13 +184,57 @@ TLogWindow::TLogWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 
 TLogWindow::~TLogWindow() = default;
 
-void TLogWindow::Open(const QString& path)
+void TLogWindow::Open(const QString& path, TOpenFailed failed)
 {
-    TLogData data = LoadLog(path.toStdString());  // may raise: then nothing changes
+    FLoader->Start(path.toStdString());
+    FLoading = path;
+    FOpenFailed = std::move(failed);
+    ShowProgress(0, 1);
+}
+
+bool TLogWindow::Loading() const
+{
+    return FLoader->Busy();
+}
+
+void TLogWindow::CancelOpen()
+{
+    FLoader->Cancel();
+    FOpenFailed = nullptr;
+    UpdateStatus();
+}
+
+void TLogWindow::ShowProgress(std::uint64_t done, std::uint64_t total)
+{
+    Progress->setValue(total ? static_cast<int>(done * 100 / total) : 100);
+    StatusLine->setText("Reading " + FLoading);
+    Progress->show();
+    CancelButton->show();
+}
+
+void TLogWindow::Loaded(TLogData&& data)
+{
+    FOpenFailed = nullptr;
     FData = std::move(data);
-    setWindowTitle("KORVANT Log Viewer - " + QFileInfo(path).fileName());
+    setWindowTitle("KORVANT Log Viewer - " + QFileInfo(QString::fromStdString(FData.Path)).fileName());
     UpdateStatus();
     ShowWhole();
+}
+
+void TLogWindow::Failed(std::exception_ptr error)
+{
+    UpdateStatus();
+    const TOpenFailed failed = std::exchange(FOpenFailed, nullptr);
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        if (failed)
+            failed(e.what());
+        else
+            HandleApplicationException();
+    } catch (...) {
+        HandleApplicationException();
+    }
 }
 
 void TLogWindow::ShowWindow()
@@ -295,6 +364,9 @@ void TLogWindow::UpdateTimeTicks(double from, double to)
 
 void TLogWindow::UpdateStatus()
 {
+    Progress->hide();
+    CancelButton->hide();
+    ReloadButton->setEnabled(!FData.Path.empty());
     if (FData.Path.empty()) {
         StatusLine->setText("No log open");
         return;

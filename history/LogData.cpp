@@ -12,7 +12,7 @@ constexpr std::uint64_t kShortestLine = 36;
 
 }  // namespace
 
-TLogData LoadLog(const std::string& path, std::uint64_t maxBytes)
+TLogData LoadLog(const std::string& path, std::uint64_t maxBytes, const TReadProgress& progress)
 {
     TLogScanner scanner(path);
     if (scanner.FileSize() > maxBytes) {
@@ -22,7 +22,8 @@ TLogData LoadLog(const std::string& path, std::uint64_t maxBytes)
     }
     TLogData data;
     data.Path = path;
-    // Room for the most lines the file can hold, so that the readings are never copied.
+    // Room for the most lines the file held at opening (all that is read), so that the
+    // readings are never copied.
     data.Readings.reserve(static_cast<size_t>(scanner.FileSize() / kShortestLine + 1));
     size_t secondStart = 0;  // the first reading of the current second
     const auto spread = [&] {
@@ -38,7 +39,7 @@ TLogData LoadLog(const std::string& path, std::uint64_t maxBytes)
             secondStart = data.Readings.size();
         }
         data.Readings.push_back({second, lambda});
-    });
+    }, progress);
     spread();
     data.Skipped = scanner.Skipped();
     return data;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "history/LogScanner.h"
 #include "history/Reading.h"
 
 // A whole log in memory, for the viewer.
@@ -23,6 +24,7 @@ struct TLogData {
 // The largest log the viewer loads: about six million readings, 160 MB of memory.
 constexpr std::uint64_t kMaxLogBytes = std::uint64_t{256} << 20;
 
-// Reads a log (TLogScanner). Raises EInOutError when it cannot be read, ELogFormatError
-// when it is not a log or larger than maxBytes.
-TLogData LoadLog(const std::string& path, std::uint64_t maxBytes = kMaxLogBytes);
+// Reads a log (TLogScanner) up to the size it has now. Raises EInOutError when it cannot be
+// read, ELogFormatError when it is not a log or larger than maxBytes, ELogReadCancelled
+// when `progress` stops it.
+TLogData LoadLog(const std::string& path, std::uint64_t maxBytes = kMaxLogBytes, const TReadProgress& progress = {});

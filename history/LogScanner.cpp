@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -29,6 +30,29 @@ std::string Excerpt(std::string_view line)
     for (const char c : line.substr(0, kShown))
         text += c >= 0x20 && c < 0x7F ? c : '?';
     return "\"" + text + (line.size() > kShown ? "...\"" : "\"");
+}
+
+// What a header line that has no end in sight is, for the message.
+std::string RunsOn(std::string_view start)
+{
+    return "runs on for more than " + std::to_string(kMaxLine) + " bytes without a line end, where a log's line is short: " +
+           Excerpt(start);
+}
+
+// What a file that is not a regular file is.
+const char* KindOf(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return "a named pipe (FIFO)";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISDIR(mode))
+        return "a folder";
+    return "not a regular file";
 }
 
 // A value as the log writes it: digits, the decimal separator ("." or a locale's ","),
@@ -54,27 +78,56 @@ std::optional<float> ParseLambda(std::string_view text)
 
 TLogScanner::TLogScanner(const std::string& path) : FPath(path), FBuffer(kChunk + kMaxLine + 1, '\0')
 {
+    Open();
+    try {
+        std::string_view line;
+        bool whole = true;
+        if (!NextLine(line, whole, true))
+            NotALog("the file is empty");
+        if (line.starts_with(kByteOrderMark))
+            line.remove_prefix(kByteOrderMark.size());
+        if (!line.starts_with(TCsvLog::kHeaderStart))
+            NotALog("line 1 does not begin with \"" + std::string(TCsvLog::kHeaderStart) + "\": " + Excerpt(line));
+        if (!whole || line.size() > kMaxLine)
+            NotALog("line 1 " + RunsOn(line));
+        if (!NextLine(line, whole, true))
+            NotALog("it ends after line 1");
+        if (!whole || line.size() > kMaxLine)
+            NotALog("line 2 " + RunsOn(line));
+        if (line != TCsvLog::kColumnLine)
+            NotALog("line 2 is not \"" + std::string(TCsvLog::kColumnLine) + "\": " + Excerpt(line));
+    } catch (...) {
+        ::close(FFd);
+        throw;
+    }
+}
+
+void TLogScanner::Open()
+{
+    // Looked at before it is opened: opening a pipe for reading would wait for a writer.
+    struct stat status {};
+    if (::stat(FPath.c_str(), &status) != 0)
+        throw EInOutError("Cannot open log file " + FPath + ": " + std::strerror(errno));
+    const auto refuse = [&] {
+        throw EInOutError("Cannot open log file " + FPath + ": it is " + KindOf(status.st_mode) +
+                          "; logs are read from regular files only");
+    };
+    if (!S_ISREG(status.st_mode))
+        refuse();
     do {
-        FFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        FFd = ::open(FPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     } while (FFd < 0 && errno == EINTR);
     if (FFd < 0)
-        throw EInOutError("Cannot open log file " + path + ": " + std::strerror(errno));
-    struct stat status {};
-    if (::fstat(FFd, &status) == 0)
-        FFileSize = static_cast<std::uint64_t>(status.st_size);
-
-    std::string_view line;
-    bool whole = true;
-    if (!NextLine(line, whole, true))
-        NotALog("the file is empty");
-    if (line.starts_with(kByteOrderMark))
-        line.remove_prefix(kByteOrderMark.size());
-    if (!whole || !line.starts_with(TCsvLog::kHeaderStart))
-        NotALog("line 1 does not begin with \"" + std::string(TCsvLog::kHeaderStart) + "\": " + Excerpt(line));
-    if (!NextLine(line, whole, true))
-        NotALog("it ends after line 1");
-    if (!whole || line != TCsvLog::kColumnLine)
-        NotALog("line 2 is not \"" + std::string(TCsvLog::kColumnLine) + "\": " + Excerpt(line));
+        throw EInOutError("Cannot open log file " + FPath + ": " + std::strerror(errno));
+    // The name may lead elsewhere by now.
+    const bool regular = ::fstat(FFd, &status) == 0 && S_ISREG(status.st_mode);
+    if (regular)
+        ::fcntl(FFd, F_SETFL, ::fcntl(FFd, F_GETFL) & ~O_NONBLOCK);
+    else
+        ::close(FFd);
+    if (!regular)
+        refuse();
+    FFileSize = FLeft = static_cast<std::uint64_t>(status.st_size);
 }
 
 TLogScanner::~TLogScanner()
@@ -94,13 +147,21 @@ size_t TLogScanner::Fill()
     std::memmove(FBuffer.data(), FBuffer.data() + FBegin, FEnd - FBegin);
     FEnd -= FBegin;
     FBegin = 0;
+    if (FProgress.Stop.stop_requested())
+        throw ELogReadCancelled("Reading " + FPath + " was cancelled");
+    const size_t room = static_cast<size_t>(std::min<std::uint64_t>(FBuffer.size() - FEnd, FLeft));
+    if (room == 0)
+        return 0;
     ssize_t n;
     do {
-        n = ::read(FFd, FBuffer.data() + FEnd, FBuffer.size() - FEnd);
+        n = ::read(FFd, FBuffer.data() + FEnd, room);
     } while (n < 0 && errno == EINTR);
     if (n < 0)
         throw EInOutError("Cannot read log file " + FPath + ": " + std::strerror(errno));
     FEnd += static_cast<size_t>(n);
+    FLeft -= static_cast<std::uint64_t>(n);
+    if (FProgress.OnProgress)
+        FProgress.OnProgress(FFileSize - FLeft, FFileSize);
     return static_cast<size_t>(n);
 }
 
@@ -142,8 +203,9 @@ bool TLogScanner::NextLine(std::string_view& line, bool& whole, bool atOnce)
     }
 }
 
-void TLogScanner::Run(const TSink& sink)
+void TLogScanner::Run(const TSink& sink, const TReadProgress& progress)
 {
+    FProgress = progress;
     std::string_view line;
     bool whole = true;
     while (NextLine(line, whole)) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -18,10 +19,28 @@ public:
     using Exception::Exception;
 };
 
+// Raised when a read is stopped through its TReadProgress.
+class ELogReadCancelled : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// How a long read tells how far it has come and is stopped: after each chunk OnProgress
+// gets the bytes read so far and the bytes it will read in all; once a stop is requested,
+// the read ends with ELogReadCancelled at its next chunk.
+struct TReadProgress {
+    std::function<void(std::uint64_t done, std::uint64_t total)> OnProgress;
+    std::stop_token Stop;
+};
+
 // Reads a CSV log as korvant and korvant-log write it (TCsvLog) once, from start to end:
 // the two header lines, then one line per reading, with CR LF or LF line ends. Lines that
 // are not a reading (cut short, overwritten, garbage) are skipped and counted. Memory
 // stays the same whatever the size of the file.
+//
+// Only regular files are read, and only up to the size they had when they were opened: a
+// log that is still being written ends there for this read, and a pipe or a device, whose
+// data need not end, is refused before anything is read (opening never waits for a writer).
 class TLogScanner {
 public:
     // The time of a reading is the second of its line, counted from midnight before the
@@ -29,17 +48,19 @@ public:
     using TSink = std::function<void(double second, const std::array<float, 4>& lambda)>;
 
     // Opens the file and checks its header lines. Raises EInOutError when it cannot be
-    // read, ELogFormatError when it is not a log.
+    // read, ELogFormatError when it is not a regular file or not a log.
     explicit TLogScanner(const std::string& path);
     ~TLogScanner();
     TLogScanner(const TLogScanner&) = delete;
     TLogScanner& operator=(const TLogScanner&) = delete;
 
     const std::string& Path() const { return FPath; }
+    // The size at opening: what is read.
     std::uint64_t FileSize() const { return FFileSize; }
 
-    // Hands every reading of the rest of the file to sink, in order.
-    void Run(const TSink& sink);
+    // Hands every reading of the rest of the file to sink, in order, telling progress to
+    // and taking a stop from `progress` (ELogReadCancelled).
+    void Run(const TSink& sink, const TReadProgress& progress = {});
     size_t Skipped() const { return FSkipped; }
 
 private:
@@ -48,8 +69,9 @@ private:
     // skipped unless `atOnce` (a header line: no need to read a file without line ends to
     // its end to know it is no log).
     bool NextLine(std::string_view& line, bool& whole, bool atOnce = false);
-    // Reads more behind the unread rest; 0 at the end of the file.
+    // Reads more behind the unread rest; 0 at the end of the file or of its size at opening.
     size_t Fill();
+    void Open();
     [[noreturn]] void NotALog(const std::string& why) const;
     // Hands the reading of a data line to sink; false when the line is damaged.
     bool Take(std::string_view line, const TSink& sink);
@@ -57,6 +79,8 @@ private:
     std::string FPath;
     int FFd = -1;
     std::uint64_t FFileSize = 0;
+    std::uint64_t FLeft = 0;  // bytes of the size at opening not read yet
+    TReadProgress FProgress;  // of Run
     std::string FBuffer;
     size_t FBegin = 0;  // the unread bytes are FBuffer[FBegin, FEnd)
     size_t FEnd = 0;

@@ -9,11 +9,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineSeries>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +28,9 @@
 #include "platform/framework/ApplicationErrors.h"
 #include "platform/framework/FormatFloat.h"
 #include "tests/charts/ChartProbe.h"
+#include "tests/support/EndlessFifo.h"
 #include "tests/support/GuiDriver.h"
+#include "tests/support/Watchdog.h"
 
 using namespace std::string_literals;
 
@@ -100,6 +105,22 @@ protected:
         QApplication::sendEvent(viewport, &wheel);
     }
 
+    // Reads a log as "Open Log..." does, and waits until it is read.
+    static void Load(TLogWindow& window, const QString& path)
+    {
+        window.Open(path);
+        ASSERT_TRUE(WaitUntil([&] { return !window.Loading(); }));
+    }
+    void Load(const QString& path) { Load(Viewer(), path); }
+
+    // Clicks "Open Log..." for path, and waits until it is read or refused.
+    void ClickOpen(const QString& path)
+    {
+        Viewer().AskLogFileName = [path] { return path; };
+        QTest::mouseClick(Viewer().OpenButton, Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return !Viewer().Loading(); }));
+    }
+
     // Waits for the redraw that follows a change of the range.
     bool Drawn() { return WaitUntil([&] { return !Viewer().Chart->Series(0)->points().isEmpty(); }); }
 
@@ -115,7 +136,7 @@ TEST_F(LogWindowTest, ShowsAWholeLogDecimatedWithItsFigures)
 {
     // An hour with three minutes missing at half time.
     const QString path = Write("hour.csv", LogText(3600, 1800, 180));
-    Viewer().Open(path);
+    Load(path);
     ASSERT_TRUE(Drawn());
     const TLogData& data = Viewer().Data();
     EXPECT_EQ(data.Readings.size(), 34200u);
@@ -142,7 +163,7 @@ TEST_F(LogWindowTest, ShowsAWholeLogDecimatedWithItsFigures)
 
 TEST_F(LogWindowTest, WheelBoxKeysAndDraggingZoomAndMove)
 {
-    Viewer().Open(Write("ten-minutes.csv", LogText(600)));
+    Load(Write("ten-minutes.csv", LogText(600)));
     ASSERT_TRUE(Drawn());
     const auto whole = Viewer().Range();
     const double span = whole.second - whole.first;
@@ -198,7 +219,7 @@ TEST_F(LogWindowTest, WheelBoxKeysAndDraggingZoomAndMove)
 
 TEST_F(LogWindowTest, ShowsTheTimeAndValuesUnderTheMouse)
 {
-    Viewer().Open(Write("minute.csv", LogText(60)));
+    Load(Write("minute.csv", LogText(60)));
     ASSERT_TRUE(Drawn());
     Viewer().ShowRange(kStart + 10, kStart + 20);
     ASSERT_TRUE(WaitUntil([&] { return Viewer().Range().first == kStart + 10; }));
@@ -229,7 +250,7 @@ TEST_F(LogWindowTest, OtherLocalesReadTheSameLogs)
     {
         const ScopedFormatLocale german(QLocale(QLocale::German, QLocale::Germany));
         TLogWindow viewer;
-        viewer.Open(written);
+        Load(viewer, written);
         EXPECT_EQ(viewer.Data().Readings.size(), 300u);
         EXPECT_EQ(viewer.Data().Skipped, 0u);
         EXPECT_TRUE(viewer.StatsLabels[0][1]->text().contains(',')) << viewer.StatsLabels[0][1]->text().toStdString();
@@ -237,7 +258,7 @@ TEST_F(LogWindowTest, OtherLocalesReadTheSameLogs)
     const ScopedFormatLocale american(QLocale(QLocale::English, QLocale::UnitedStates));
     const QString twelveHours = Write("us.csv", LogText(30));  // 2:03:27 PM, 0.998, ...
     ASSERT_TRUE(LogText(1).find("2:03:27 PM, ") != std::string::npos);
-    Viewer().Open(twelveHours);
+    Load(twelveHours);
     EXPECT_EQ(Viewer().Data().Readings.size(), 300u);
     EXPECT_EQ(Viewer().Data().Readings.front().Time, kStart);
     ASSERT_TRUE(Drawn());
@@ -249,11 +270,13 @@ TEST_F(LogWindowTest, OtherLocalesReadTheSameLogs)
 
 namespace {
 
-// column: file, contents, what the status line or the one message says
+// column: file, contents, what the status line or the one message says, whether a program
+// feeds the contents, and then more readings without end, through a named pipe
 struct BadFile {
     const char* name;
     std::string contents;
     const char* says;
+    bool pipe = false;
 };
 
 void PrintTo(const BadFile& f, std::ostream* out)
@@ -272,6 +295,10 @@ const BadFile kBadFiles[] = {
      "KORVANT Log V1.0  10/12/2026\r\nTime, CH1, CH2, CH3, CH4\r\n14:03:27, 0.998, 1.020, 0.987, 1.000\r\n"
      "14:03:27, 0.9\0\0\0\r\n14:03:28, 0.998, 1.020, 0.987, 1.000\r\n#*!\r\n"s,
      "2 readings, 2 damaged lines skipped"},
+    {"AFirstLineOfMegabytes", "KORVANT Log V1.0  " + std::string(3000000, '0'),
+     "is not a KORVANT log: line 1 runs on for more than 4096 bytes without a line end"},
+    {"APipe", "KORVANT Log V1.0  10/12/2026\r\nTime, CH1, CH2, CH3, CH4\r\n",
+     ": it is a named pipe (FIFO); logs are read from regular files only", true},
 };
 
 }  // namespace
@@ -279,16 +306,16 @@ const BadFile kBadFiles[] = {
 TEST_P(LogWindowBadFile, NeverCrashesAndSaysWhatItFound)
 {
     const BadFile& file = GetParam();
-    const QString good = Write("good.csv", LogText(20));
-    Viewer().AskLogFileName = [&] { return good; };
-    QTest::mouseClick(Viewer().OpenButton, Qt::LeftButton);
+    const Watchdog watchdog;
+    ClickOpen(Write("good.csv", LogText(20)));
     ASSERT_EQ(Viewer().Data().Readings.size(), 200u);
     const QString status = Viewer().StatusLine->text();
 
-    const QString path = Write(file.name, file.contents);
-    Viewer().AskLogFileName = [&] { return path; };
-    QTest::mouseClick(Viewer().OpenButton, Qt::LeftButton);
-    QApplication::processEvents();
+    std::unique_ptr<EndlessFifo> writer;
+    const QString path = file.pipe ? dir.filePath(file.name) : Write(file.name, file.contents);
+    if (file.pipe)
+        writer = std::make_unique<EndlessFifo>(path.toStdString(), file.contents, "14:03:27, 1.000, 1.000, 1.000, 1.000\r");
+    ClickOpen(path);
     if (Viewer().Data().Path == path.toStdString()) {
         EXPECT_TRUE(messages.empty());
         EXPECT_TRUE(Viewer().StatusLine->text().startsWith(file.says)) << Viewer().StatusLine->text().toStdString();
@@ -296,7 +323,8 @@ TEST_P(LogWindowBadFile, NeverCrashesAndSaysWhatItFound)
         ASSERT_TRUE(WaitUntil([&] { return Viewer().Range().second > Viewer().Range().first; }));
     } else {
         ASSERT_EQ(messages.size(), 1u) << "one message, nothing else";
-        EXPECT_EQ(messages[0].rfind(path.toStdString() + " " + file.says, 0), 0u) << messages[0];
+        EXPECT_NE(messages[0].find(path.toStdString()), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find(file.says), std::string::npos) << messages[0];
         EXPECT_EQ(Viewer().StatusLine->text(), status) << "the log shown stays";
         EXPECT_EQ(Viewer().Data().Readings.size(), 200u);
     }
@@ -304,3 +332,57 @@ TEST_P(LogWindowBadFile, NeverCrashesAndSaysWhatItFound)
 
 INSTANTIATE_TEST_SUITE_P(LogWindow, LogWindowBadFile, testing::ValuesIn(kBadFiles),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A long read goes on behind the window: it tells how far it has come, can be cancelled,
+// and leaves the log shown as it was until it is done. "Reload" takes in what was added.
+TEST_F(LogWindowTest, ReadsInTheBackgroundWithProgressAndCancel)
+{
+    const QString small = Write("small.csv", LogText(20));
+    ClickOpen(small);
+    ASSERT_EQ(Viewer().Data().Readings.size(), 200u);
+    const QString status = Viewer().StatusLine->text();
+
+    // 40 MB: a minute of readings over and over.
+    const std::string minute = LogText(60).substr(LogText(0).size());
+    std::string big = LogText(0);
+    while (big.size() < (size_t{40} << 20))
+        big += minute;
+    const QString bigPath = Write("big.csv", big);
+    const size_t bigReadings = (big.size() - LogText(0).size()) / (minute.size() / 600);
+    big.clear();
+    big.shrink_to_fit();
+    std::vector<int> shown;
+    QObject::connect(Viewer().Progress, &QProgressBar::valueChanged, [&](int value) { shown.push_back(value); });
+
+    Viewer().AskLogFileName = [&] { return bigPath; };
+    QTest::mouseClick(Viewer().OpenButton, Qt::LeftButton);
+    ASSERT_TRUE(Viewer().Loading()) << "the click returns while the file is read";
+    EXPECT_TRUE(Viewer().Progress->isVisible());
+    EXPECT_TRUE(Viewer().StatusLine->text().startsWith("Reading " + bigPath)) << Viewer().StatusLine->text().toStdString();
+    QTest::mouseClick(Viewer().CancelButton, Qt::LeftButton);
+    EXPECT_FALSE(Viewer().Loading());
+    EXPECT_FALSE(Viewer().Progress->isVisible());
+    EXPECT_FALSE(Viewer().CancelButton->isVisible());
+    EXPECT_EQ(Viewer().StatusLine->text(), status);
+    EXPECT_EQ(Viewer().Data().Readings.size(), 200u) << "the log shown stays";
+
+    shown.clear();
+    ClickOpen(bigPath);
+    EXPECT_EQ(Viewer().Data().Readings.size(), bigReadings);
+    EXPECT_EQ(Viewer().Data().Path, bigPath.toStdString());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](int v) { return v > 0 && v < 100; })) << "progress on the way";
+    EXPECT_FALSE(Viewer().Progress->isVisible());
+
+    // The small log grows; "Reload" shows it as it is now.
+    ClickOpen(small);
+    QFile grow(small);
+    ASSERT_TRUE(grow.open(QIODevice::Append));
+    grow.write(QByteArray::fromStdString(LogText(1).substr(LogText(0).size())));
+    grow.close();
+    QTest::mouseClick(Viewer().ReloadButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !Viewer().Loading(); }));
+    EXPECT_EQ(Viewer().Data().Readings.size(), 210u);
+    EXPECT_TRUE(messages.empty());
+}

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include "charts/TrendWindow.h"
 #include "charts/UnitChooser.h"
 #include "history/LogData.h"
+#include "log/CsvLog.h"
 #include "tests/charts/ChartProbe.h"
 #include "tests/faults/ProgramRig.h"
 #include "tests/support/GuiDriver.h"
@@ -273,8 +275,45 @@ TEST_F(TrendTest, OpenLogShowsTheLogInTheViewer)
     Trend().AskLogFileName = [&] { return rig->LogPath(); };
     QTest::mouseClick(Trend().OpenLogButton, Qt::LeftButton);
     TLogWindow& viewer = Trend().LogWindow();
-    ASSERT_TRUE(WaitUntil([&] { return viewer.isVisible(); }));
+    ASSERT_TRUE(WaitUntil([&] { return viewer.isVisible() && !viewer.Loading(); }));
     EXPECT_EQ(viewer.Data().Readings.size(), History().Size());
     EXPECT_TRUE(viewer.StatusLine->text().startsWith(QString("%1 readings, 0 damaged lines skipped").arg(History().Size())))
         << viewer.StatusLine->text().toStdString();
+}
+
+// "Open Log..." on a big log while logging: the log is read behind the window, and the live
+// poll goes on meanwhile, tick after tick, every answer in the log.
+TEST_F(TrendTest, OpeningABigLogNeverHoldsUpTheLiveTick)
+{
+    Start({});
+    Ticks(3);
+    // 40 MB: one reading over and over.
+    QTemporaryDir dir;
+    const QString bigPath = dir.filePath("big.csv");
+    {
+        const TDateTime day = ToDateTime(2026, 12, 10);
+        QFile big(bigPath);
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        big.write(QByteArray::fromStdString(TCsvLog::HeaderLine(day) + "\r\n" + TCsvLog::kColumnLine + "\r\n"));
+        const QByteArray block =
+            QByteArray::fromStdString(TCsvLog::DataLine(day + 0.5, {1.0f, 0.9f, 1.1f, 0.8f}) + "\r\n").repeated(100000);
+        for (qint64 size = 0; size < (qint64{40} << 20); size += block.size())
+            ASSERT_EQ(big.write(block), block.size());
+    }
+
+    Trend().AskLogFileName = [&] { return bigPath; };
+    QTest::mouseClick(Trend().OpenLogButton, Qt::LeftButton);
+    TLogWindow& viewer = Trend().LogWindow();
+    ASSERT_TRUE(viewer.Loading()) << "the click returns while the file is read";
+    int whileLoading = 0;
+    for (; viewer.Loading(); ++whileLoading)
+        Tick(true);
+    EXPECT_GE(whileLoading, 1);
+    Finish();
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_GT(viewer.Data().Readings.size(), 1000000u);
+    const long long valid = rig->Sim().Stats().at("live_valid");
+    EXPECT_EQ(static_cast<long long>(rig->ReadLog().Readings), valid) << "every answer logged";
+    EXPECT_EQ(static_cast<long long>(History().Size()), valid);
+    EXPECT_TRUE(rig->Messages().empty()) << Messages();
 }

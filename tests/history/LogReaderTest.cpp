@@ -4,12 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -18,6 +26,8 @@
 #include "history/LogSummary.h"
 #include "log/CsvLog.h"
 #include "platform/framework/FormatFloat.h"
+#include "tests/support/EndlessFifo.h"
+#include "tests/support/Watchdog.h"
 
 namespace {
 
@@ -91,6 +101,13 @@ const FileCase kFiles[] = {
     {"OnlyTheFirstLine", "KORVANT Log V1.0  10/12/2026\r\n", 0, 0, {}, "is not a KORVANT log: it ends after line 1"},
     {"OtherColumns", "KORVANT Log V1.0  10/12/2026\r\nTime,CH1,CH2\r\n14:03:27, 1.000, 1.000, 1.000, 1.000\r\n", 0, 0, {},
      "is not a KORVANT log: line 2 is not \"Time, CH1, CH2, CH3, CH4\": \"Time,CH1,CH2\""},
+    {"AFirstLineWithoutEndThatBeginsAsALogs", "KORVANT Log V1.0  " + std::string(3000000, '7') + "\r\n" + kHeader, 0, 0, {},
+     "is not a KORVANT log: line 1 runs on for more than 4096 bytes without a line end, where a log's line is short: "
+     "\"KORVANT Log V1.0  7777777777777777777777...\""},
+    {"AColumnLineWithoutEnd", "KORVANT Log V1.0  10/12/2026\r\nTime, CH1, CH2, CH3, CH4" + std::string(10000, ' ') + "\r\n",
+     0, 0, {},
+     "is not a KORVANT log: line 2 runs on for more than 4096 bytes without a line end, where a log's line is short: "
+     "\"Time, CH1, CH2, CH3, CH4                ...\""},
     {"AnotherCsvFile", "Date,Open,High,Low,Close\r\n2026-12-10,1,2,0,1\r\n", 0, 0, {},
      "is not a KORVANT log: line 1 does not begin with \"KORVANT Log V1.0  \": \"Date,Open,High,Low,Close\""},
 };
@@ -217,17 +234,151 @@ TEST(LogReader, AFileOfGigabytesNeitherCrashesNorHangs)
     EXPECT_EQ(summary.Skipped, 1u);
 }
 
-// Without a line end in sight, the first line is judged by its start: no need to read on.
-TEST(LogReader, AnEndlessFileWithoutLineEndsIsToldAtOnce)
+namespace {
+
+// column: name, what to make at the path (returns the path to read), what the message
+// calls it
+struct OtherFile {
+    const char* name;
+    std::function<std::string(const std::string& path, std::unique_ptr<EndlessFifo>& writer)> make;
+    const char* kind;
+};
+
+void PrintTo(const OtherFile& f, std::ostream* out)
 {
-    for (const auto read : {+[] { LoadLog("/dev/zero"); }, +[] { SummariseLog("/dev/zero"); }}) {
+    *out << f.name;
+}
+
+class NotARegularFile : public testing::TestWithParam<OtherFile> {};
+
+const std::string kReading = "14:03:27, 1.000, 1.000, 1.000, 1.000\r";
+
+const OtherFile kOtherFiles[] = {
+    {"APipeWithAWriterThatKeepsWriting",
+     [](const std::string& path, std::unique_ptr<EndlessFifo>& writer) {
+         writer = std::make_unique<EndlessFifo>(path, kHeader, kReading);
+         return path;
+     },
+     "a named pipe (FIFO)"},
+    {"ADeviceWithoutEnd", [](const std::string&, std::unique_ptr<EndlessFifo>&) { return std::string("/dev/zero"); },
+     "a character device"},
+    {"ASocket",
+     [](const std::string& path, std::unique_ptr<EndlessFifo>&) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         path.copy(address.sun_path, sizeof address.sun_path - 1);
+         EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         ::close(fd);
+         return path;
+     },
+     "a socket"},
+    {"AFolder",
+     [](const std::string& path, std::unique_ptr<EndlessFifo>&) {
+         EXPECT_EQ(::mkdir(path.c_str(), 0755), 0);
+         return path;
+     },
+     "a folder"},
+};
+
+}  // namespace
+
+// Refused before anything is read, and opening one never waits for a writer.
+TEST_P(NotARegularFile, IsRefusedAtOnceNamingWhatItIs)
+{
+    const Watchdog watchdog;
+    QTemporaryDir dir;
+    std::unique_ptr<EndlessFifo> writer;
+    const std::string path = GetParam().make(dir.filePath("log.csv").toStdString(), writer);
+    const std::string message =
+        "Cannot open log file " + path + ": it is " + GetParam().kind + "; logs are read from regular files only";
+    for (const auto read : {+[](const std::string& p) { LoadLog(p); }, +[](const std::string& p) { SummariseLog(p); }}) {
         try {
-            read();
+            read(path);
             ADD_FAILURE() << "read";
-        } catch (const ELogFormatError& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("/dev/zero is not a KORVANT log: line 1 does not begin with", 0), 0u);
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.what(), message);
         }
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(LogReader, NotARegularFile, testing::ValuesIn(kOtherFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A log of `lines` readings of 10 a second from 14:00:00, every line the same length.
+std::string Readings(int from, int lines)
+{
+    std::string text;
+    for (int i = from; i < from + lines; ++i) {
+        char line[64];
+        const int second = 14 * 3600 + i / 10;
+        std::snprintf(line, sizeof line, "%02d:%02d:%02d, 1.000, 0.900, 1.100, 0.800\r\n", second / 3600 % 24,
+                      second / 60 % 60, second % 60);
+        text += line;
+    }
+    return text;
+}
+
+void Append(const std::string& path, const std::string& text)
+{
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    ASSERT_EQ(file.write(text.data(), static_cast<qint64>(text.size())), static_cast<qint64>(text.size()));
+}
+
+}  // namespace
+
+// A log that grows while it is read (korvant-log still writing it) is read as it was at
+// opening: what comes later waits for the next read.
+TEST(LogReader, ReadsAGrowingLogUpToItsSizeAtOpening)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("growing.csv").toStdString();
+    constexpr int kLines = 100000;  // some 4 MB: several chunks
+    Append(path, kHeader + Readings(0, kLines));
+    const std::string more = Readings(kLines, kLines);
+    int grown = 0;
+    const TReadProgress growing{.OnProgress = [&](std::uint64_t, std::uint64_t) {
+        if (grown++ < 3)
+            Append(path, more);
+    },
+                                 .Stop = {}};
+    const TLogData data = LoadLog(path, kMaxLogBytes, growing);
+    EXPECT_EQ(data.Readings.size(), static_cast<size_t>(kLines));
+    EXPECT_EQ(data.Skipped, 0u);
+    EXPECT_GE(grown, 3);
+    EXPECT_EQ(LoadLog(path).Readings.size(), static_cast<size_t>(4 * kLines)) << "read again, with what was added";
+}
+
+// Progress after each chunk up to the size at opening; a stop ends the read at the next.
+TEST(LogReader, TellsProgressAndStopsWhenAsked)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("log.csv").toStdString();
+    Append(path, kHeader + Readings(0, 100000));
+    const std::uint64_t size = QFileInfo(QString::fromStdString(path)).size();
+    std::vector<std::uint64_t> done;
+    const TReadProgress told{.OnProgress = [&](std::uint64_t bytes, std::uint64_t total) {
+        EXPECT_EQ(total, size);
+        done.push_back(bytes);
+    },
+                               .Stop = {}};
+    EXPECT_EQ(LoadLog(path, kMaxLogBytes, told).Readings.size(), 100000u);
+    ASSERT_GE(done.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+    EXPECT_EQ(done.back(), size);
+
+    std::stop_source stop;
+    size_t chunks = 0;
+    const TReadProgress stopped{.OnProgress = [&](std::uint64_t, std::uint64_t) {
+                                    ++chunks;
+                                    stop.request_stop();
+                                },
+                                .Stop = stop.get_token()};
+    EXPECT_THROW(LoadLog(path, kMaxLogBytes, stopped), ELogReadCancelled);
+    EXPECT_EQ(chunks, 1u) << "no chunk read after the stop";
 }
 
 TEST(LogReader, AMissingFileNamesTheSystemsReason)
@@ -238,6 +389,4 @@ TEST(LogReader, AMissingFileNamesTheSystemsReason)
     } catch (const EInOutError& e) {
         EXPECT_STREQ(e.what(), "Cannot open log file /nonexistent/drive.csv: No such file or directory");
     }
-    QTemporaryDir dir;
-    EXPECT_THROW(LoadLog(dir.path().toStdString()), EInOutError) << "a folder";
 }

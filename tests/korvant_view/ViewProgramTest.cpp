@@ -3,18 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include "history/LogData.h"
 #include "packaging/Version.h"
 #include "tests/support/ScopedConfigHome.h"
+#include "tests/support/EndlessFifo.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/Watchdog.h"
 
 using namespace std::string_literals;
 
@@ -97,6 +102,8 @@ const ViewRun kRuns[] = {
      ""},
     {"SummaryOfABinaryFile", {"--summary", "FILE"}, "\x1f\x8b\x08\0\0\0\0\0\0\x03"s + std::string(2000, '\xee'), 1, "",
      " is not a KORVANT log: line 1 does not begin with \"KORVANT Log V1.0  \": \"?????????"},
+    {"SummaryOfAnEndlessFirstLine", {"--summary", "FILE"}, "KORVANT Log V1.0  " + std::string(3000000, '1'), 1, "",
+     " is not a KORVANT log: line 1 runs on for more than 4096 bytes without a line end"},
     {"SummaryOfAnEmptyFile", {"--summary", "FILE"}, "", 1, "", " is not a KORVANT log: the file is empty\n"},
     {"SummaryOfNoFile", {"--summary", "/nonexistent/x.csv"}, "", 1, "",
      "korvant-view: Cannot open log file /nonexistent/x.csv: No such file or directory\n"},
@@ -148,6 +155,42 @@ TEST(KorvantView, HelpTellsHowToUseIt)
     for (const char* part : {"--summary", "--version", "Save as PNG", "Exit status"})
         EXPECT_NE(run.Out.find(part), std::string::npos) << part;
     EXPECT_EQ(run.Err, "");
+}
+
+// A named pipe that a program feeds without end is refused at once, before anything is
+// read: with --summary, and in the window, which also shows the message in its box (left
+// open here: the program is ended once it has said why).
+TEST(KorvantView, RefusesAPipeAtOnce)
+{
+    const Watchdog watchdog;
+    QTemporaryDir dir;
+    const EndlessFifo pipe(dir.filePath("drive.csv").toStdString(), kHeader, "14:03:27, 1.000, 1.000, 1.000, 1.000\r");
+    const std::string message = "korvant-view: Cannot open log file " + pipe.Path() +
+                                ": it is a named pipe (FIFO); logs are read from regular files only\n";
+    const Finished summary = RunProgram(KORVANT_VIEW_PATH, {"--summary", pipe.Path()});
+    EXPECT_EQ(summary.ExitCode, 1);
+    EXPECT_EQ(summary.Out, "");
+    EXPECT_EQ(summary.Err, message);
+
+    QProcess window;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    window.setProcessEnvironment(environment);
+    window.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });  // never left behind
+    window.setReadChannel(QProcess::StandardError);
+    window.start(KORVANT_VIEW_PATH, {QString::fromStdString(pipe.Path())});
+    std::string err;
+    const auto said = [&] {
+        const size_t at = err.find("korvant-view: ");
+        return at != std::string::npos && err.find('\n', at) != std::string::npos;
+    };
+    while (!said() && window.waitForReadyRead(kTimeoutMs))
+        err += window.readAllStandardError().toStdString();
+    window.kill();
+    window.waitForFinished();
+    ASSERT_TRUE(said()) << err;
+    const size_t at = err.find("korvant-view: ");
+    EXPECT_EQ(err.substr(at, err.find('\n', at) + 1 - at), message) << "one line of its own";
 }
 
 // The logger's own file, from a real run against the stand-in, read back whole.

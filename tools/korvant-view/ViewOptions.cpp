@@ -48,6 +48,12 @@ of it. Below the chart: the time and the four values under the mouse, and each
 channel's minimum, mean and maximum over what is shown. "Save as PNG..." saves the
 picture. Damaged lines are skipped and counted in the status line.
 
+A log is read as it is when it is opened; one still being written is read up to that
+size, and "Reload" reads it again with what was added. The window shows how far the
+reading has come; "Cancel" stops it and keeps the log shown. Only regular files are
+read: a named pipe, a device or a socket is refused at once, with a message naming it.
+--summary reads a log of any size in constant memory; the window takes up to 256 MB.
+
 Options:
   --summary    print the log's figures and exit, without a window:
                  readings N skipped M span S s

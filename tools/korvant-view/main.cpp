@@ -58,13 +58,13 @@ int main(int argc, char** argv)
     errors.Install();
     TLogWindow window;
     if (options.File) {
-        try {
-            window.Open(QString::fromStdString(*options.File));
-        } catch (const std::exception& e) {
-            // A file that is no log: its message, and nothing else.
-            TErrorDialog::MessageBox(e.what());
-            return kExitFile;
-        }
+        // The window shows how far the reading has come. A file that cannot be read or is
+        // no log: its message, and nothing else; later files are the window's.
+        window.Open(QString::fromStdString(*options.File), [](const std::string& message) {
+            std::cerr << "korvant-view: " << message << "\n";
+            TErrorDialog::MessageBox(message);
+            QApplication::exit(kExitFile);
+        });
     }
     window.show();
     return QApplication::exec();
