@@ -33,6 +33,8 @@ namespace {
 constexpr int kClientWidth = 894;
 constexpr int kClientHeight = 529;
 constexpr int kTimerInterval = 100;
+// How long closing the program waits for log lines that wait for their medium.
+constexpr std::chrono::seconds kCloseWait{3};
 
 }  // namespace
 
@@ -107,6 +109,9 @@ TForm1::TForm1() : FVaComm1(std::make_unique<TVaComm>(nullptr)), FHistory(std::m
     StaticText2 = new QLabel(client);
     StaticText2->setObjectName("StaticText2");
     StaticText2->move(621, 503);
+    LogWaitingText = new QLabel(client);
+    LogWaitingText->setObjectName("LogWaitingText");
+    LogWaitingText->setGeometry(600, 280, 290, 20);
 
     // Alt and the underlined letter reach each item from the keyboard.
     ComPortMenu = menuBar()->addAction("&ComPort");
@@ -146,6 +151,7 @@ TForm1::TForm1() : FVaComm1(std::make_unique<TVaComm>(nullptr)), FHistory(std::m
     connect(Chart1, &QAction::triggered, this, guarded([this] { Chart1Click(); }));
 
     AskLogFileName = [this] { return SaveTextFileDialog1(); };
+    FLog.SetOnChange([this] { GuardedCall([this] { LogChanged(); }); });
     SetApplicationErrorHandler(
         [this](const std::string& message, const std::exception_ptr& error) { ReportError(message, error); });
     Timer2->start();
@@ -231,13 +237,9 @@ void TForm1::LogReading(const LiveReading& reading)
 
 void TForm1::AppendLogLine(const std::array<float, 4>& meters, TDateTime time)
 {
-    try {
-        FLog.WriteReading(meters, time);
-    } catch (const EInOutError&) {
-        // The log has closed itself; the window follows, and the error is shown once.
-        UpdateLogControls();
-        throw;
-    }
+    FLog.WriteReading(meters, time);
+    if (FLog.Behind())
+        UpdateLogControls();  // the count of lines waiting
 }
 
 // --- the log
@@ -258,6 +260,7 @@ void TForm1::LogStartClick()
     const QString name = AskLogFileName ? AskLogFileName() : QString();
     if (name.isEmpty())
         return;
+    // Created on the log's thread; a failure arrives through LogChanged.
     FLog.Start(name.toStdString());
     UpdateLogControls();
     StaticText2->setText(name);
@@ -271,14 +274,8 @@ void TForm1::LogStopClick()
 
 void TForm1::StopLog()
 {
-    try {
-        FLog.Stop();
-    } catch (const EInOutError&) {
-        // The log is closed all the same (its last sync or the close failed); the window
-        // follows, and the error is shown once.
-        UpdateLogControls();
-        throw;
-    }
+    // Returns at once: lines still waiting are written when the medium answers.
+    FLog.Stop();
     UpdateLogControls();
 }
 
@@ -288,6 +285,18 @@ void TForm1::UpdateLogControls()
     DiskLED->SetChecked(logging);
     LogStopButton->setEnabled(logging);
     LogStartButton->setEnabled(!logging);
+    const QString waiting =
+        FLog.Behind() ? QString("log waiting for its medium: %1 lines").arg(FLog.Lines().Waiting) : QString();
+    if (LogWaitingText->text() != waiting)
+        LogWaitingText->setText(waiting);
+}
+
+void TForm1::LogChanged()
+{
+    UpdateLogControls();
+    // The log has stopped itself; the message is shown once.
+    if (const auto failure = FLog.TakeFailure())
+        FErrors.Show(failure->Message);
 }
 
 // --- menu, port and close
@@ -328,6 +337,15 @@ void TForm1::FormClose()
     FVaComm1->Close();
     if (FLog.Logging())
         StopLog();
+    // A few seconds for lines that wait for their medium; then the program ends all the same.
+    const bool written = FLog.WaitUntilWritten(kCloseWait);
+    if (const auto failure = FLog.TakeFailure())
+        FErrors.ShowNow(failure->Message);
+    if (!written) {
+        const long long lines = FLog.Lines().Waiting;
+        FErrors.ShowNow(std::to_string(lines) + (lines == 1 ? " line" : " lines") + " could not be written to " +
+                        FLog.LogFileName() + ": its medium did not answer.");
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -64,6 +64,8 @@ public:
     QPushButton* LogStopButton = nullptr;
     QLabel* Image2 = nullptr;
     QLabel* StaticText2 = nullptr;
+    // Says, without a box, that lines wait for a log medium that does not answer.
+    QLabel* LogWaitingText = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
     QAction* ComPortMenu = nullptr;
@@ -119,6 +121,8 @@ private:
     void FormClose();
     void StopLog();
     void UpdateLogControls();
+    // The log's thread has news: a failure of the medium, or lines waiting for it.
+    void LogChanged();
     QString SaveTextFileDialog1();
 
     TErrorDialog FErrors;

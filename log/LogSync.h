@@ -13,7 +13,7 @@
 // holds up this thread alone, never the writer.
 //
 // Threads: the constructor, Written, Failure, Finish and the destructor are called on the
-// writer's thread (the user-interface thread); the sync thread only calls the sync function
+// writer's thread (the log's own thread); the sync thread only calls the sync function
 // on the file. FMutex guards FDirty, FEnd and FError and is never held while a sync runs, so
 // Written never waits for one.
 class TLogSync {

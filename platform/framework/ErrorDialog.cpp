@@ -38,6 +38,13 @@ void TErrorDialog::Show(const std::string& Message)
     QMetaObject::invokeMethod(&FContext, [this] { ShowWaiting(); }, Qt::QueuedConnection);
 }
 
+void TErrorDialog::ShowNow(const std::string& Message)
+{
+    Show(Message);
+    if (!FShowing)
+        ShowWaiting();
+}
+
 void TErrorDialog::ShowWaiting()
 {
     FScheduled = false;

@@ -33,6 +33,9 @@ public:
     void Install();
 
     void Show(const std::string& Message);
+    // Shows the messages waiting, then this one, before it returns: for the end of the
+    // program, when the event loop runs no more.
+    void ShowNow(const std::string& Message);
     bool Showing() const { return FShowing; }
     const std::deque<std::string>& Waiting() const { return FWaiting; }
 

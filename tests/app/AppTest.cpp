@@ -21,6 +21,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <memory>
@@ -37,13 +40,16 @@
 #include "platform/framework/FormatFloat.h"
 #include "platform/framework/Thread.h"
 #include "serial/VaComm.h"
+#include "tests/support/CrLfLines.h"
 #include "tests/support/GuiDriver.h"
 #include "tests/support/HeldSync.h"
 #include "tests/support/HeldTerminal.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/ScopedConfigHome.h"
+#include "tests/support/ScratchMount.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/SysfsFixture.h"
+#include "tests/support/Watchdog.h"
 #include "widgets/AbLED.h"
 #include "widgets/AbRMeter.h"
 #include "widgets/AbVInd.h"
@@ -56,17 +62,6 @@ std::string ReadAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("(unreadable)");
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(text.substr(start, end - start));
-    if (start < text.size())
-        lines.push_back("(unterminated) " + text.substr(start));
-    return lines;
 }
 
 void SaveScreenshot(QWidget& window, const char* name)
@@ -395,12 +390,12 @@ TEST_F(AppTest, ClosingTheWindowWhileLoggingLeavesACompleteLog)
     EXPECT_TRUE(form.DiskLED->Checked());
     EXPECT_FALSE(form.LogStartButton->isEnabled());
     EXPECT_EQ(form.StaticText2->text(), path);
-    ASSERT_TRUE(WaitUntil([&] { return Lines(ReadAll(path)).size() >= 7; }));
+    ASSERT_TRUE(WaitUntil([&] { return CrLfLines(ReadAll(path)).size() >= 7; }));
     form.close();
     EXPECT_FALSE(form.VaComm().Active());
     EXPECT_FALSE(form.Log().Logging());
 
-    const std::vector<std::string> lines = Lines(ReadAll(path));
+    const std::vector<std::string> lines = CrLfLines(ReadAll(path));
     ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(lines[0].rfind("KORVANT Log V1.0  ", 0), 0u);
     EXPECT_EQ(lines[1], "Time, CH1, CH2, CH3, CH4");
@@ -420,23 +415,104 @@ TEST_F(AppTest, WarmUpAndConfigurationModeWriteNoLines)
     QTest::mouseClick(form.LogStartButton, Qt::LeftButton);
     const long long before = sim->Stats()["live_warmup"];
     ASSERT_TRUE(WaitUntil([&] { return sim->Stats()["live_warmup"] >= before + 5; }));
-    EXPECT_EQ(Lines(ReadAll(path)).size(), 2u);
+    EXPECT_EQ(CrLfLines(ReadAll(path)).size(), 2u);
     QTest::mouseClick(form.LogStopButton, Qt::LeftButton);
     EXPECT_FALSE(form.DiskLED->Checked());
     EXPECT_TRUE(form.LogStartButton->isEnabled());
     EXPECT_EQ(form.StaticText2->text(), path) << "the path stays after a stop";
 }
 
-TEST_F(AppTest, FullDiskShowsOneMessageAndStaysStopped)
+namespace {
+
+// column: name, the log file chosen ("PIPE": a pipe made for the test), what it is called
+struct RefusedFileCase {
+    const char* name;
+    const char* path;
+    const char* kind;
+};
+
+void PrintTo(const RefusedFileCase& c, std::ostream* os)
 {
-    form.AskLogFileName = [] { return QString("/dev/full"); };
+    *os << c.name;
+}
+
+class RefusedLogFileTest : public AppTest, public testing::WithParamInterface<RefusedFileCase> {};
+
+}  // namespace
+
+// A pipe or a device chosen as the log: refused with one message while the window goes on.
+TEST_P(RefusedLogFileTest, ShowsOneMessageAndStaysStopped)
+{
+    const Watchdog watchdog;
+    QTemporaryDir dir;
+    std::string path = GetParam().path;
+    if (path == "PIPE") {
+        path = dir.filePath("pipe.csv").toStdString();
+        ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    }
+    form.AskLogFileName = [&] { return QString::fromStdString(path); };
+    StartSim({"--lambda", "all=1.000"});
     form.show();
+    OpenPort("1");
     QTest::mouseClick(form.LogStartButton, Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return !messages.empty(); }));
-    EXPECT_EQ(messages, std::vector<std::string>{"Cannot write log file /dev/full: No space left on device"});
+    const long long requests = sim->Stats()["live_requests"];
+    EXPECT_TRUE(WaitUntil([&] { return sim->Stats()["live_requests"] >= requests + 5; })) << "the window goes on";
+    EXPECT_EQ(messages, std::vector<std::string>{"Cannot log to " + path + ": it is " + GetParam().kind +
+                                                 "; a log is written to a regular file only"});
     EXPECT_FALSE(form.DiskLED->Checked());
     EXPECT_TRUE(form.LogStartButton->isEnabled());
     EXPECT_FALSE(form.LogStopButton->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(App, RefusedLogFileTest,
+                         testing::Values(RefusedFileCase{"Pipe", "PIPE", "a pipe (FIFO)"},
+                                         RefusedFileCase{"Device", "/dev/full", "a character device"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The log's medium stops answering (a frozen filesystem): the window goes on polling and
+// showing, says that lines wait, and "Log Stop" is carried out at once. Once the medium
+// answers, the file holds every reading logged, in order, each once.
+TEST_F(AppTest, FrozenLogMediumHoldsUpNeitherTheWindowNorLogStop)
+{
+    const Watchdog watchdog(std::chrono::seconds(90));
+    std::string whyNot;
+    const auto medium = ScratchMount::Make(ScratchMount::Kind::FreezableExt4, whyNot);
+    if (!medium)
+        GTEST_SKIP() << whyNot;
+    const QString path = QString::fromStdString(medium->Path("frozen.csv"));
+    form.AskLogFileName = [&] { return path; };
+    // Logging from before the port opens: every reading shown is a line.
+    QTest::mouseClick(form.LogStartButton, Qt::LeftButton);
+    StartSim({"--lambda", "all=0.950"});
+    form.show();
+    OpenPort("1");
+    ASSERT_TRUE(WaitUntil([&] { return CrLfLines(ReadAll(path)).size() >= 5; }));
+
+    ASSERT_TRUE(medium->Freeze());
+    const long long answered = sim->Stats()["live_valid"];
+    EXPECT_TRUE(WaitUntil([&] { return sim->Stats()["live_valid"] >= answered + 20; })) << "polls go on";
+    EXPECT_TRUE(WaitUntil([&] { return form.LogWaitingText->text().startsWith("log waiting for its medium: "); }))
+        << form.LogWaitingText->text().toStdString();
+    // The stand-in falls silent, so that the count of readings shown stays put.
+    ASSERT_EQ(sim->Command("fault silence").rfind("ok", 0), 0u);
+    const long long requests = sim->Stats()["live_requests"];
+    ASSERT_TRUE(WaitUntil([&] { return sim->Stats()["live_requests"] >= requests + 3; }));
+    const long long shown = static_cast<long long>(form.History().Size());
+    QTest::mouseClick(form.LogStopButton, Qt::LeftButton);
+    EXPECT_FALSE(form.DiskLED->Checked()) << "carried out while the medium is frozen";
+    EXPECT_TRUE(form.LogStartButton->isEnabled());
+    EXPECT_TRUE(messages.empty()) << messages.front();
+
+    ASSERT_TRUE(medium->Thaw());
+    EXPECT_TRUE(WaitUntil([&] { return form.LogWaitingText->text().isEmpty(); })) << "caught up";
+    ASSERT_TRUE(form.Log().WaitUntilWritten(20s));
+    const std::vector<std::string> lines = CrLfLines(ReadAll(path));
+    ASSERT_EQ(static_cast<long long>(lines.size()) - 2, shown);
+    for (size_t i = 2; i < lines.size(); ++i)
+        ASSERT_EQ(lines[i].substr(lines[i].find(',')), ", 0.950, 0.950, 0.950, 0.950") << "line " << i + 1;
+    EXPECT_TRUE(std::is_sorted(lines.begin() + 2, lines.end())) << "in order";
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 TEST_F(AppTest, UnpluggedAdapterIsReportedOnceAndThePortOpensAgainLater)
@@ -449,7 +525,7 @@ TEST_F(AppTest, UnpluggedAdapterIsReportedOnceAndThePortOpensAgainLater)
     OpenPort("1");
     ASSERT_TRUE(LiveDataArrived(1.05f));
     QTest::mouseClick(form.LogStartButton, Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return Lines(ReadAll(path)).size() >= 4; }));
+    ASSERT_TRUE(WaitUntil([&] { return CrLfLines(ReadAll(path)).size() >= 4; }));
 
     const std::string device = form.VaComm().DevicePath();
     ASSERT_EQ(sim->Command("hangup").rfind("ok", 0), 0u);
@@ -459,7 +535,7 @@ TEST_F(AppTest, UnpluggedAdapterIsReportedOnceAndThePortOpensAgainLater)
     EXPECT_NE(messages[0].find(device), std::string::npos) << messages[0];
     EXPECT_FALSE(comPort.ComPortLED->Checked());
     EXPECT_FALSE(form.Online_LED1->Checked());
-    const std::vector<std::string> kept = Lines(ReadAll(path));
+    const std::vector<std::string> kept = CrLfLines(ReadAll(path));
     EXPECT_GE(kept.size(), 4u);
     for (const std::string& line : kept)
         EXPECT_EQ(line.find("(unterminated)"), std::string::npos);

@@ -43,8 +43,9 @@ void ProgramRig::StartLog()
     Form().LogStartButton->click();
 }
 
-ProgramRig::LogContents ProgramRig::ReadLog() const
+ProgramRig::LogContents ProgramRig::ReadLog()
 {
+    Form().Log().WaitUntilWritten(std::chrono::seconds(20));
     // Line by line, so that reading a long log does not itself grow the process.
     std::ifstream file(FLogPath.toStdString(), std::ios::binary);
     LogContents contents;

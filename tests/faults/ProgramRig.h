@@ -42,7 +42,8 @@ public:
         size_t Readings = 0;  // data lines below the two header lines
         std::vector<std::string> BadLines;  // anything not shaped as a reading, or unterminated
     };
-    LogContents ReadLog() const;
+    // Once the log's thread has written every line handed to it.
+    LogContents ReadLog();
 
     // Resident memory of this process in kB.
     static long ResidentKb();

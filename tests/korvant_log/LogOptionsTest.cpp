@@ -153,27 +153,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LoggerOpenFailureHint, NamesTheRemedyForEachFailure)
 {
+    const std::string kPorts = "/run/cfg/korvant/ports";
     const std::string denied = "Can't open specified device /dev/ttyUSB0 (Error 13, Permission denied)";
-    const std::string installed = OpenFailureHint(denied, "/dev/ttyUSB0", "/usr/share/korvant/60-korvant-serial.rules");
+    const std::string installed = OpenFailureHint(denied, "/dev/ttyUSB0", "/usr/share/korvant/60-korvant-serial.rules", kPorts);
     for (const char* part : {"/dev/ttyUSB0", "dialout", "sudo adduser $USER dialout",
                              "udev rule /usr/share/korvant/60-korvant-serial.rules", "/etc/udev/rules.d/",
                              "udevadm control --reload"})
         EXPECT_NE(installed.find(part), std::string::npos) << part << " in\n" << installed;
     // Not installed: the rule itself is shown.
-    const std::string bare = OpenFailureHint(denied, "/dev/ttyUSB0", std::nullopt);
+    const std::string bare = OpenFailureHint(denied, "/dev/ttyUSB0", std::nullopt, kPorts);
     for (const char* part : {"dialout", "TAG+=\"uaccess\"", "ttyUSB[0-9]*", "ttyACM[0-9]*",
                              "/etc/udev/rules.d/60-korvant-serial.rules"})
         EXPECT_NE(bare.find(part), std::string::npos) << part << " in\n" << bare;
 
     EXPECT_NE(OpenFailureHint("Can't open specified device /dev/pts/3 (Error 16, Device or resource busy)",
-                              "/dev/pts/3", std::nullopt)
+                              "/dev/pts/3", std::nullopt, kPorts)
                   .find("Another program holds /dev/pts/3"),
               std::string::npos);
-    EXPECT_NE(OpenFailureHint("Specified device not found (/dev/ttyS8).", "/dev/ttyS8", std::nullopt)
-                  .find("~/.config/korvant/ports/"),
+    EXPECT_NE(OpenFailureHint("Specified device not found (/dev/ttyS8).", "/dev/ttyS8", std::nullopt, kPorts)
+                  .find("link the name to the device in /run/cfg/korvant/ports/ (e.g. ln -s /dev/ttyUSB0 "
+                        "/run/cfg/korvant/ports/COM9)"),
               std::string::npos);
     EXPECT_EQ(OpenFailureHint("Can't open specified device /etc/passwd (Error 25, Inappropriate ioctl for device)",
-                              "/etc/passwd", std::nullopt),
+                              "/etc/passwd", std::nullopt, kPorts),
               "");
 }
 

@@ -18,15 +18,19 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/CrLfLines.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/ScopedConfigHome.h"
+#include "tests/support/ScratchMount.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/Watchdog.h"
 
 namespace {
 
@@ -45,18 +49,6 @@ void WriteFile(const std::string& path, const std::string& text)
     f.write(text.data(), static_cast<qint64>(text.size()));
 }
 
-// Lines ended by CR LF; an unterminated rest is marked so that a check on it fails.
-std::vector<std::string> CsvLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(text.substr(start, end - start));
-    if (start < text.size())
-        lines.push_back("(unterminated) " + text.substr(start));
-    return lines;
-}
-
 bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
@@ -71,7 +63,9 @@ public:
         std::string Out, Err;
     };
 
-    explicit LoggerProcess(const std::vector<std::string>& args, std::function<void()> childSetup = {})
+    // reader: a process that reads its standard output instead of the test.
+    explicit LoggerProcess(const std::vector<std::string>& args, std::function<void()> childSetup = {},
+                           QProcess* reader = nullptr)
     {
         QStringList arguments;
         for (const std::string& a : args)
@@ -82,6 +76,8 @@ public:
         FProcess.setProcessEnvironment(environment);
         if (childSetup)
             FProcess.setChildProcessModifier(childSetup);
+        if (reader)
+            FProcess.setStandardOutputProcess(reader);
         FProcess.start(KORVANT_LOG_PATH, arguments);
         FStarted = FProcess.waitForStarted(kTimeoutMs);
     }
@@ -114,6 +110,19 @@ public:
     }
 
     void Signal(int signal) const { ::kill(static_cast<pid_t>(FProcess.processId()), signal); }
+    // Reads standard error until it holds part; what it holds then.
+    std::string WaitForMessage(const std::string& part)
+    {
+        const QDeadlineTimer deadline(kTimeoutMs);
+        FProcess.setReadChannel(QProcess::StandardError);
+        for (;;) {
+            FErr += FProcess.readAllStandardError().toStdString();
+            if (FErr.find(part) != std::string::npos || deadline.hasExpired() ||
+                FProcess.state() == QProcess::NotRunning)
+                return FErr;
+            FProcess.waitForReadyRead(static_cast<int>(std::min<qint64>(deadline.remainingTime(), 1000)));
+        }
+    }
 
     Result Finish()
     {
@@ -124,14 +133,14 @@ public:
         }
         result.ExitCode = FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
         result.Out = FOut + FProcess.readAllStandardOutput().toStdString();
-        result.Err = FProcess.readAllStandardError().toStdString();
+        result.Err = FErr + FProcess.readAllStandardError().toStdString();
         return result;
     }
 
 private:
     QProcess FProcess;
     bool FStarted = false;
-    std::string FOut;
+    std::string FOut, FErr;
 };
 
 LoggerProcess::Result RunLogger(const std::vector<std::string>& args)
@@ -184,7 +193,7 @@ TEST_F(LoggerRun, LogsTheStandInsReadingsForTheDuration)
     const auto result = RunLogger({"--port", "COM9", "--duration", "3", "--out", OutPath()});
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
 
-    const std::vector<std::string> lines = CsvLines(ReadFile(OutPath()));
+    const std::vector<std::string> lines = CrLfLines(ReadFile(OutPath()));
     ExpectLog(lines, "1.000, 0.900, 1.100, 0.800");
     // Ten ticks a second for three seconds; the first has no reply to show yet.
     const long long dataLines = static_cast<long long>(lines.size()) - 2;
@@ -216,7 +225,7 @@ TEST_P(LoggerWithoutReadings, WritesTheHeaderAndNoDataLine)
     StartSim(GetParam().simArgs);
     const auto result = RunLogger({"--port", "COM9", "--duration", "2", "--out", OutPath()});
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
-    const std::vector<std::string> lines = CsvLines(ReadFile(OutPath()));
+    const std::vector<std::string> lines = CrLfLines(ReadFile(OutPath()));
     ExpectLog(lines, "");
     EXPECT_EQ(lines.size(), 2u);
     EXPECT_TRUE(Contains(result.Out, GetParam().status)) << result.Out;
@@ -243,7 +252,7 @@ TEST_P(LoggerStopSignal, EndsCleanlyWithACompleteFile)
     const auto result = logger.Finish();
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
 
-    const std::vector<std::string> lines = CsvLines(ReadFile(OutPath()));
+    const std::vector<std::string> lines = CrLfLines(ReadFile(OutPath()));
     ExpectLog(lines, "0.987, 0.987, 0.987, 0.987");
     EXPECT_GE(lines.size(), 5u);
     EXPECT_TRUE(Contains(result.Err, "stopping")) << result.Err;
@@ -268,7 +277,7 @@ TEST_F(LoggerRun, KilledLoggerLosesNoReportedLine)
     ASSERT_TRUE(logger.WaitForStatus([&](const std::string& line) { return (reported = StatusLines(line)) >= 5; }));
     logger.Signal(SIGKILL);
     logger.Finish();
-    const std::vector<std::string> lines = CsvLines(ReadFile(OutPath()));
+    const std::vector<std::string> lines = CrLfLines(ReadFile(OutPath()));
     ExpectLog(lines, "0.987, 0.987, 0.987, 0.987");
     EXPECT_GE(lines.size(), static_cast<size_t>(reported) + 2);
 }
@@ -284,7 +293,7 @@ TEST_F(LoggerRun, LostDeviceEndsWithItsNameAndKeepsEveryLine)
     const auto result = logger.Finish();
     EXPECT_EQ(result.ExitCode, 1) << result.Err;
     EXPECT_TRUE(Contains(result.Err, "The serial device " + device + " stopped working")) << result.Err;
-    const std::vector<std::string> lines = CsvLines(ReadFile(OutPath()));
+    const std::vector<std::string> lines = CrLfLines(ReadFile(OutPath()));
     ExpectLog(lines, "1.050, 1.050, 1.050, 1.050");
     EXPECT_GE(lines.size(), 5u);
 }
@@ -322,6 +331,9 @@ TEST_P(LoggerStartFailure, ExitsWithAClearMessage)
     if (out == "KEEP") {
         out = OutPath("precious.csv");
         WriteFile(out, "yesterday's drive\r\n");
+    } else if (out == "PIPE") {
+        out = OutPath("pipe.csv");
+        ASSERT_EQ(::mkfifo(out.c_str(), 0644), 0);
     }
     const auto result = RunLogger({"--port", port, "--duration", "1", "--out", out});
     if (holder >= 0)
@@ -330,6 +342,10 @@ TEST_P(LoggerStartFailure, ExitsWithAClearMessage)
     for (std::string message : c.messages) {
         if (const size_t at = message.find("SIM"); at != std::string::npos)
             message.replace(at, 3, sim->DevicePath());
+        for (size_t at; (at = message.find("PORTS")) != std::string::npos;)
+            message.replace(at, 5, home.PortDir());
+        if (const size_t at = message.find("OUT"); at != std::string::npos)
+            message.replace(at, 3, out);
         EXPECT_TRUE(Contains(result.Err, message)) << message << " in\n" << result.Err;
     }
     if (c.out == "KEEP") {
@@ -341,7 +357,8 @@ INSTANTIATE_TEST_SUITE_P(
     Logger, LoggerStartFailure,
     testing::Values(
         StartFailure{"MissingPortName", "COM77", false, "KEEP", 1,
-                     {"korvant-log: Specified device not found (/dev/ttyACM12).", "~/.config/korvant/ports/"}},
+                     {"korvant-log: Specified device not found (/dev/ttyACM12).",
+                      "link the name to the device in PORTS/ (e.g. ln -s /dev/ttyUSB0 PORTS/COM9)"}},
         StartFailure{"MissingPath", "/dev/korvant-nothing", false, "KEEP", 1,
                      {"Specified device not found (/dev/korvant-nothing)."}},
         StartFailure{"BusyPort", "SIM", true, "KEEP", 1,
@@ -350,9 +367,106 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Can't open specified device /dev/null (Error 25, Inappropriate ioctl for device)"}},
         StartFailure{"LogFolderMissing", "SIM", false, "/nonexistent-korvant/x.csv", 3,
                      {"Cannot create log file /nonexistent-korvant/x.csv: No such file or directory"}},
-        StartFailure{"DiskFull", "SIM", false, "/dev/full", 3,
-                     {"Cannot write log file /dev/full: No space left on device"}}),
+        StartFailure{"Device", "SIM", false, "/dev/full", 3,
+                     {"Cannot log to /dev/full: it is a character device; a log is written to a regular file only",
+                      "0 lines written to /dev/full."}},
+        // Without a reader, opening a pipe for writing would wait for one for good.
+        StartFailure{"Pipe", "SIM", false, "PIPE", 3,
+                     {"Cannot log to OUT: it is a pipe (FIFO); a log is written to a regular file only"}}),
     [](const testing::TestParamInfo<StartFailure>& info) { return std::string(info.param.name); });
+
+// The count a final message gives, e.g. 57 of "korvant-log: 57 lines written to", or -1.
+long long CountBefore(const std::string& text, const std::string& what)
+{
+    const QRegularExpression pattern("korvant-log: (\\d+) lines? " + QRegularExpression::escape(QString::fromStdString(what)));
+    const auto match = pattern.match(QString::fromStdString(text));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+// The medium stops answering (a frozen filesystem): polling goes on, the status says that
+// lines wait, and SIGTERM ends the run at once, the port free, the lines that could not be
+// written counted. Once the medium answers, the file holds what the count said, whole.
+TEST_F(LoggerRun, FrozenMediumHoldsUpNeitherPollsNorTheStop)
+{
+    const Watchdog watchdog(std::chrono::seconds(100));
+    std::string whyNot;
+    const auto medium = ScratchMount::Make(ScratchMount::Kind::FreezableExt4, whyNot);
+    if (!medium)
+        GTEST_SKIP() << whyNot;
+    const std::string out = medium->Path("frozen.csv");
+    StartSim({"--lambda", "all=0.987"});
+    LoggerProcess logger({"--port", "COM9", "--out", out});
+    ASSERT_TRUE(logger.Started());
+    ASSERT_TRUE(logger.WaitForStatus([](const std::string& line) { return StatusLines(line) >= 3; }));
+
+    ASSERT_TRUE(medium->Freeze());
+    const long long answered = sim->Stats().at("live_valid");
+    EXPECT_TRUE(logger.WaitForStatus([](const std::string& line) { return Contains(line, " waiting  "); }));
+    const QDeadlineTimer deadline(kTimeoutMs);
+    while (sim->Stats().at("live_valid") < answered + 20 && !deadline.hasExpired())
+        QThread::msleep(20);  // a pause between checks
+    EXPECT_GE(sim->Stats().at("live_valid"), answered + 20) << "polls go on";
+    logger.Signal(SIGTERM);
+    const std::string said = logger.WaitForMessage("could not be written");
+    EXPECT_TRUE(Contains(said, " could not be written to " + out + ": its medium did not answer.")) << said;
+    // Ended while the medium is still frozen: the port is free.
+    const int port = ::open(sim->DevicePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(port, 0);
+    EXPECT_EQ(::flock(port, LOCK_EX | LOCK_NB), 0) << "the port is still held";
+    ::close(port);
+
+    ASSERT_TRUE(medium->Thaw());
+    const auto result = logger.Finish();
+    EXPECT_EQ(result.ExitCode, 4) << result.Err;
+    const std::vector<std::string> lines = CrLfLines(ReadFile(out));
+    ExpectLog(lines, "0.987, 0.987, 0.987, 0.987");
+    const long long written = CountBefore(result.Err, "written to");
+    EXPECT_GE(written, 3) << result.Err;
+    EXPECT_GT(CountBefore(result.Err, "could not be written"), 0) << result.Err;
+    // The one line being written when the medium froze lands once it answers.
+    const long long inFile = static_cast<long long>(lines.size()) - 2;
+    EXPECT_TRUE(inFile == written || inFile == written + 1) << inFile << " lines, " << written << " said";
+}
+
+// The disk fills in the middle of a line: the file ends with a whole line, and the count
+// printed is what it holds.
+TEST_F(LoggerRun, FullDiskKeepsWholeLinesAndTheCountSaysWhatTheFileHolds)
+{
+    std::string whyNot;
+    const auto tmpfs = ScratchMount::Make(ScratchMount::Kind::Tmpfs, whyNot, 4);
+    if (!tmpfs)
+        GTEST_SKIP() << whyNot;
+    const std::string out = tmpfs->Path("full.csv");
+    StartSim({"--lambda", "all=0.987"});
+    const auto result = RunLogger({"--port", "COM9", "--out", out});  // until the disk is full
+    EXPECT_EQ(result.ExitCode, 3) << result.Err;
+    EXPECT_TRUE(Contains(result.Err, "Cannot write log file " + out + ": No space left on device")) << result.Err;
+    const std::string text = ReadFile(out);
+    EXPECT_TRUE(text.ends_with("\r\n")) << "torn: " << text.substr(text.size() - std::min<size_t>(text.size(), 30));
+    const std::vector<std::string> lines = CrLfLines(text);
+    ExpectLog(lines, "0.987, 0.987, 0.987, 0.987");
+    EXPECT_EQ(CountBefore(result.Err, "written to"), static_cast<long long>(lines.size()) - 2) << result.Err;
+}
+
+// "--out -": the log on standard output, the status on standard error; the run ends
+// cleanly when the reader goes.
+TEST_F(LoggerRun, StandardOutputEndsCleanlyWhenItsReaderGoes)
+{
+    StartSim({"--lambda", "all=0.987"});
+    QProcess reader;  // takes some lines, then goes
+    LoggerProcess logger({"--port", "COM9", "--out", "-"}, {}, &reader);
+    ASSERT_TRUE(logger.Started());
+    reader.start("head", {"-n", "15"});
+    ASSERT_TRUE(reader.waitForFinished(kTimeoutMs));
+    const std::string read = reader.readAllStandardOutput().toStdString();
+    const auto result = logger.Finish();
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    const std::vector<std::string> lines = CrLfLines(read);
+    ASSERT_EQ(lines.size(), 15u) << read;
+    ExpectLog(lines, "0.987, 0.987, 0.987, 0.987");
+    EXPECT_TRUE(Contains(result.Err, "lambda 0.987 0.987 0.987 0.987")) << result.Err;
+    EXPECT_TRUE(Contains(result.Err, "The reader of standard output has gone: stopping.")) << result.Err;
+}
 
 namespace {
 

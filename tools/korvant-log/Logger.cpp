@@ -10,8 +10,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "platform/framework/ApplicationErrors.h"
 #include "platform/framework/DateTime.h"
+#include "platform/comm/DevicePath.h"
 #include "platform/framework/Exception.h"
 #include "serial/VaComm.h"
 
@@ -24,6 +27,11 @@ constexpr int kPollInterval = 100;
 constexpr int kStatusInterval = 1000;
 // Long runs are timed in pieces a QTimer can hold.
 constexpr qint64 kLongestWait = 3600 * 1000;
+
+std::string Lines(long long count)
+{
+    return std::to_string(count) + (count == 1 ? " line" : " lines");
+}
 
 void Say(const std::string& text)
 {
@@ -46,6 +54,7 @@ TKorvantLogger::TKorvantLogger(Options options, std::optional<std::string> ruleF
     FComm->OnRxChar = [this](TObject*, std::int32_t) { FLink->BytesArrived(); };
     FComm->OnOpen = [this](TObject*) { FLink->PortOpened(); };
     FStatus.Logging = FOptions.Out.has_value();
+    FLog.SetOnChange([this] { LogChanged(); });
 
     FPollTimer.setInterval(kPollInterval);
     QObject::connect(&FPollTimer, &QTimer::timeout, &FPollTimer,
@@ -70,10 +79,7 @@ int TKorvantLogger::Run()
 {
     if (!OpenPort())
         return kExitPort;
-    if (!StartLog()) {
-        GuardedCall([this] { FComm->Close(); });
-        return kExitLogFile;
-    }
+    StartLog();
     std::string what = "reading " + FOptions.Port;
     if (FComm->DevicePath() != FOptions.Port)
         what += " (" + FComm->DevicePath() + ")";
@@ -100,17 +106,31 @@ int TKorvantLogger::Run()
     FStopTimer.stop();
     SetApplicationExceptionHandler(Say);
     GuardedCall([this] { FComm->Close(); });
-    if (FOptions.Out) {
-        try {
-            FLog.Stop();
-        } catch (const std::exception& e) {
-            Say(e.what());
-            FExitCode = kExitLogFile;
-        }
-        Say(std::to_string(FStatus.LinesWritten) + (FStatus.LinesWritten == 1 ? " line" : " lines") +
-            " written to " + *FOptions.Out + ".");
-    }
+    if (FOptions.Out)
+        FinishLog();
     return FExitCode;
+}
+
+void TKorvantLogger::FinishLog()
+{
+    FLog.Stop();
+    const bool written = FLog.WaitUntilWritten(kStopWait);
+    if (const auto failure = FLog.TakeFailure(); failure && !failure->ReaderGone) {
+        Say(failure->Message);
+        FExitCode = kExitLogFile;
+    }
+    const TCsvLog::Counts lines = FLog.Lines();
+    Say(Lines(lines.Written) + " written to " + FLog.LogFileName() + ".");
+    const long long unwritten = lines.Unwritten + lines.Waiting;
+    if (unwritten == 0)
+        return;
+    // The one line the log's thread was writing when the medium stopped answering is
+    // counted here; it lands in the file all the same if the medium answers again.
+    const std::string why = written ? "" : ": its medium did not answer";
+    Say(Lines(unwritten) + " could not be written to " + FLog.LogFileName() + why + ".");
+    // Lines a reader that went away did not take are no failure of the run.
+    if (FExitCode == kExitOk && !FReaderGone)
+        FExitCode = kExitUnwritten;
 }
 
 bool TKorvantLogger::OpenPort()
@@ -120,24 +140,38 @@ bool TKorvantLogger::OpenPort()
         return true;
     } catch (const std::exception& e) {
         Say(e.what());
-        const std::string hint = OpenFailureHint(e.what(), FComm->DevicePath(), FRuleFile);
+        const std::string hint = OpenFailureHint(e.what(), FComm->DevicePath(), FRuleFile, comm::PortDirectory());
         if (!hint.empty())
             Say(hint);
         return false;
     }
 }
 
-bool TKorvantLogger::StartLog()
+void TKorvantLogger::StartLog()
 {
     if (!FOptions.Out)
-        return true;
-    try {
+        return;
+    // Created on the log's thread; a failure arrives through LogChanged.
+    if (*FOptions.Out == Options::kStandardOutput)
+        FLog.StartOn(STDOUT_FILENO, "standard output");
+    else
         FLog.Start(*FOptions.Out);
-        return true;
-    } catch (const std::exception& e) {
-        Say(e.what());
-        return false;
+}
+
+void TKorvantLogger::LogChanged()
+{
+    const auto failure = FLog.TakeFailure();
+    if (!failure || FFinishing)
+        return;
+    if (failure->ReaderGone) {
+        FReaderGone = true;
+        Say(failure->Message + ": stopping.");
+        Finish(kExitOk);
+        return;
     }
+    // The log stopped itself on the failure: every line before it is whole in the file.
+    Say(failure->Message);
+    Finish(kExitLogFile);
 }
 
 void TKorvantLogger::ArmStopTimer()
@@ -181,27 +215,25 @@ void TKorvantLogger::LogReading(const LiveReading& reading)
 void TKorvantLogger::AppendLogLine(const std::array<float, 4>& meters, TDateTime time)
 {
     FLog.WriteReading(meters, time);
-    ++FStatus.LinesWritten;
 }
 
 void TKorvantLogger::PrintStatus()
 {
+    const TCsvLog::Counts lines = FLog.Lines();
+    FStatus.LinesWritten = lines.Written;
+    FStatus.LinesWaiting = lines.Waiting;
     const std::string line = StatusLine(TimeToStr(Now()), FStatus) + "\n";
-    // A closed pipe on standard output is no reason to stop logging.
-    std::fputs(line.c_str(), stdout);
-    std::fflush(stdout);
+    // Standard output may carry the log itself; the status then goes to standard error.
+    // A closed pipe there is no reason to stop logging.
+    FILE* const to = FOptions.Out == Options::kStandardOutput ? stderr : stdout;
+    std::fputs(line.c_str(), to);
+    std::fflush(to);
 }
 
 void TKorvantLogger::ReportError(const std::string& message, const std::exception_ptr& error)
 {
     if (FFinishing)
         return;  // the run is ending; later failures add nothing
-    if (FOptions.Out && !FLog.Logging()) {
-        // The log closed itself on the failing write: every earlier line is on disk.
-        Say(message);
-        Finish(kExitLogFile);
-        return;
-    }
     if (const auto* gone = ErrorAs<EVaCommDeviceGone>(error); gone && FComm->Active()) {
         Say("The serial device " + gone->DevicePath() + " stopped working (" + message + ").");
         Finish(kExitPort);

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <array>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -29,7 +30,9 @@ namespace korvantlog {
 // request, or a failure of the port or of the log file.
 //
 // Everything runs on the thread of the Qt event loop, like the window's handlers: the
-// 100 ms poll timer, the serial component's deliveries, the status timer and the stops.
+// 100 ms poll timer, the serial component's deliveries, the status timer, the stops and the
+// news of the log. Nothing here waits for the log's medium: the log writes on its own
+// thread, and a stop waits for it kStopWait at most.
 class TKorvantLogger : public ILinkView {
 public:
     // ruleFile: the installed udev rule example, named in the advice on a permission failure.
@@ -41,8 +44,10 @@ public:
     // Opens the port, then the log, and runs the event loop until the run ends; closes
     // both. Returns the exit code.
     int Run();
-    // Ends the run with exit code 0, the log complete (Ctrl-C, SIGTERM).
+    // Ends the run with exit code 0, the log complete, or kExitUnwritten when lines still
+    // wait for the medium after kStopWait (Ctrl-C, SIGTERM).
     void RequestStop(const std::string& why);
+    static constexpr std::chrono::milliseconds kStopWait{600};
 
     // ILinkView: what the link reports lands here instead of on meters and lamps.
     void SetOnlineLed(bool checked) override { FStatus.Online = checked; }
@@ -55,7 +60,10 @@ private:
     void LogReading(const LiveReading& reading);
     void AppendLogLine(const std::array<float, 4>& meters, TDateTime time);
     bool OpenPort();
-    bool StartLog();
+    void StartLog();
+    // A failure of the log's medium, or the reader of standard output gone.
+    void LogChanged();
+    void FinishLog();
     void ArmStopTimer();
     void PrintStatus();
     // The application's error handler: failures from the poll, the log and the serial
@@ -74,6 +82,7 @@ private:
     QTimer FStopTimer;
     QDeadlineTimer FDeadline;
     bool FFinishing = false;
+    bool FReaderGone = false;  // the reader of standard output went away
     int FExitCode = kExitOk;
 };
 

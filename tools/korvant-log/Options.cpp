@@ -70,7 +70,7 @@ Options ParseOptions(std::span<const std::string> args)
             if (options.Out)
                 throw std::invalid_argument("--out given twice");
             if (value->empty())
-                throw std::invalid_argument("--out needs a file name");
+                throw std::invalid_argument("--out needs a file name, or - for standard output");
             options.Out = *value;
         } else {
             if (options.DurationSeconds)
@@ -101,29 +101,40 @@ Logs the KORVANT controller's four lambda channels without a window: ten times a
 it asks the controller for a reading, exactly as the program's main window does, and
 writes every valid reading to a CSV file in the program's format. Once a second it prints
 a status line: the time, the four lambda values, the supply voltage, whether data
-arrives (online/offline), the sensors' warm-up state and the lines written.
+arrives (online/offline), the sensors' warm-up state, the lines waiting for a medium
+that does not answer, if any, and the lines in the file.
 
 Options:
   -p, --port PORT          COM9 and the like, found as the program finds them (a link
-                           in ~/.config/korvant/ports/, then COM1-32 = /dev/ttyS0-31,
+                           in $XDG_CONFIG_HOME/korvant/ports/ (~/.config/korvant/ports/
+                           when it is not set), then COM1-32 = /dev/ttyS0-31,
                            COM33-64 = /dev/ttyUSB0-31, COM65-96 = /dev/ttyACM0-31), or
                            a device path such as /dev/ttyUSB0
   -o, --out FILE.csv       write the log there; an existing file is replaced. The file
                            is created only once the port is open; every line is in it
-                           as soon as it is written, and on its medium within a second
+                           at once, and on its medium within a second. It must be a
+                           regular file: a pipe, a device or a socket is refused.
+                           While the medium does not answer, lines wait in memory
+                           (about two hours of them; beyond that the oldest go).
+                           "-" writes the log to standard output (status lines then
+                           go to standard error); it ends when its reader goes
   -d, --duration SECONDS   stop after that long (e.g. 600 or 0.5); without it the
                            logger runs until Ctrl-C or SIGTERM
   -h, --help               show this text
       --version            show the name and version
 
 A value may also follow an equals sign: --port=COM9.
-Ctrl-C and SIGTERM stop it cleanly, with a complete file.
+Ctrl-C and SIGTERM stop it within a second, with every line in the file whole; lines
+that still wait for a medium that does not answer are counted, not written.
 
 Exit codes:
   0  stopped by the duration, Ctrl-C or SIGTERM
   1  the port could not be opened (not found, busy, no permission) or stopped working
   2  a bad command line
-  3  the log file could not be created or written
+  3  the log file could not be created or written (a full disk, a removed medium, a
+     file that is no regular file)
+  4  stopped while lines still waited for a medium that did not answer; the count of
+     those lines is printed
 )";
 }
 

@@ -16,6 +16,7 @@ enum ExitCode : int {
     kExitPort = 1,       // the port could not be opened, or it stopped working
     kExitUsage = 2,      // a bad command line
     kExitLogFile = 3,    // the log file could not be created or written
+    kExitUnwritten = 4,  // stopped while lines still waited for a medium that did not answer
 };
 
 // The command line, checked.
@@ -24,8 +25,9 @@ struct Options {
     bool Version = false;
     // A port name such as COM9, resolved like the program does, or a path starting with "/".
     std::string Port;
-    // The CSV file; none means status lines only.
+    // The CSV file, or kStandardOutput; none means status lines only.
     std::optional<std::string> Out;
+    static constexpr const char* kStandardOutput = "-";
     // Seconds to log; none means until Ctrl-C or SIGTERM.
     std::optional<double> DurationSeconds;
 };

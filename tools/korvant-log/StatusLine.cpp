@@ -30,6 +30,8 @@ std::string StatusLine(const std::string& time, const LiveStatus& status)
     line += "  " + (status.Volts ? Fixed(*status.Volts, 1) : std::string("--.-")) + " V";
     line += status.Online ? "  online" : "  offline";
     line += status.Warmup ? "  warm-up on" : "  warm-up off";
+    if (status.Logging && status.LinesWaiting > 0)
+        line += "  " + std::to_string(status.LinesWaiting) + " waiting";
     if (status.Logging)
         line += "  " + std::to_string(status.LinesWritten) + (status.LinesWritten == 1 ? " line" : " lines");
     else
@@ -38,7 +40,7 @@ std::string StatusLine(const std::string& time, const LiveStatus& status)
 }
 
 std::string OpenFailureHint(const std::string& message, const std::string& devicePath,
-                            const std::optional<std::string>& ruleFile)
+                            const std::optional<std::string>& ruleFile, const std::string& portDir)
 {
     // The serial component's messages carry the system's error number in a fixed form.
     if (message.find("(Error 13,") != std::string::npos)
@@ -46,8 +48,8 @@ std::string OpenFailureHint(const std::string& message, const std::string& devic
     if (message.find("(Error 16,") != std::string::npos)
         return "Another program holds " + devicePath + "; close it (or its port) and try again.";
     if (message.starts_with("Specified device not found"))
-        return "Check the port name, that the adapter is plugged in, or link the name to the device in "
-               "~/.config/korvant/ports/ (e.g. ln -s /dev/ttyUSB0 ~/.config/korvant/ports/COM9).";
+        return "Check the port name, that the adapter is plugged in, or link the name to the device in " +
+               portDir + "/ (e.g. ln -s /dev/ttyUSB0 " + portDir + "/COM9).";
     return {};
 }
 
