@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stop_token>
@@ -174,6 +175,7 @@ TEST(LogReader, ReadsBackWhatTheLogWritesInEachLocale)
         log.WriteReading(values[1], ToDateTime(2026, 12, 11, 0, 0, 0, 300));
         log.WriteReading(values[0], ToDateTime(2026, 12, 11, 13, 0, 0));
         log.Stop();
+        ASSERT_TRUE(log.WaitUntilWritten(std::chrono::seconds(20)));  // the log writes on its own thread
 
         const TLogData data = LoadLog(path);
         ASSERT_EQ(data.Readings.size(), 3u) << locale.name().toStdString();
