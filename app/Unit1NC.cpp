@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <utility>
+
 #include "app/DesignSettings.h"
 #include "app/Logo.h"
 #include "app/Unit2.h"
@@ -160,6 +162,9 @@ TForm1::TForm1() : FVaComm1(std::make_unique<TVaComm>(nullptr)), FHistory(std::m
 TForm1::~TForm1()
 {
     SetApplicationExceptionHandler(nullptr);
+    // The configuration window lets go of the link's read as it goes, so it goes while the
+    // link is still here, not with the other child windows after this window's members.
+    delete std::exchange(ConfigForm, nullptr);
     // Deliveries still queued run inside Close; they must find everything they touch.
     FVaComm1->OnClose = nullptr;
     FVaComm1->Close();
