@@ -395,7 +395,12 @@ TEST_F(LoggerRun, FrozenMediumHoldsUpNeitherPollsNorTheStop)
         GTEST_SKIP() << whyNot;
     const std::string out = medium->Path("frozen.csv");
     StartSim({"--lambda", "all=0.987"});
+    // A checked build's leak check stops every thread at exit and so lets the log's thread,
+    // stuck in the frozen medium, write on once it thaws; a plain build ends it there.
+    const QByteArray sanitizerOptions = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", sanitizerOptions + (sanitizerOptions.isEmpty() ? "" : ":") + "detect_leaks=0");
     LoggerProcess logger({"--port", "COM9", "--out", out});
+    qputenv("ASAN_OPTIONS", sanitizerOptions);
     ASSERT_TRUE(logger.Started());
     ASSERT_TRUE(logger.WaitForStatus([](const std::string& line) { return StatusLines(line) >= 3; }));
 
