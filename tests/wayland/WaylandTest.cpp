@@ -85,13 +85,16 @@ protected:
     }
 
     // Takes the compositor's picture into build/screenshots/<name> until it holds the window
-    // as the window draws itself: at least as many pixels of each of Colours (none given:
-    // the window's face) as the window has, and none of Absent. The compositor shows a frame
+    // as the window draws itself: as many pixels of each of Colours as the window has (none
+    // given: at least as many of the window's face), and none of Absent. The compositor shows a frame
     // once the program has handed it over, so a picture may come early; the last one stays.
     ::testing::AssertionResult ShowsOnTheCompositor(QWidget& window, const char* name, std::vector<QRgb> colours = {},
                                                     const std::vector<QRgb>& absent = {})
     {
         const QString path = ScreenshotPath(name);
+        // Colours named by the caller must come out exactly as often as the window draws
+        // them, so that an earlier frame (other digits, a lamp still dark) never passes.
+        const bool exact = !colours.empty();
         QString problem;
         const bool shown = WaitUntil(
             [&] {
@@ -111,7 +114,7 @@ protected:
                     const int want = CountColour(own, c);
                     const int got = CountColour(shot, c);
                     problem += QString(" #%1: %2 of %3").arg(c & 0xFFFFFF, 6, 16, QChar('0')).arg(got).arg(want);
-                    all = all && want > 0 && got >= want;
+                    all = all && want > 0 && (exact ? got == want : got >= want);
                 }
                 for (const QRgb c : absent) {
                     const int got = CountColour(shot, c);
