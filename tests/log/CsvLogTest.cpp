@@ -187,14 +187,16 @@ TEST_F(CsvLogTest, FileThatCannotBeCreatedLeavesNoLogOpen)
 {
     const std::string path = Path("missing-folder/x.csv").toStdString();
     log.Start(path, kNoon);
-    log.WriteReading({1, 1, 1, 1}, kNoon);
+    // Whether a line handed over at once comes before the failure or after it is up to the
+    // log's thread; the lines of a failed log are counted by the full-disk test.
     EXPECT_EQ(FailureOf(), "Cannot create log file " + path + ": No such file or directory");
     EXPECT_TRUE(Eventually([&] { return changes >= 1; })) << "the owner is told";
+    EXPECT_FALSE(log.Logging());
     log.WriteReading({1, 1, 1, 1}, kNoon);
     EXPECT_NO_THROW(log.Stop());
     ASSERT_TRUE(log.WaitUntilWritten(20s));
     EXPECT_EQ(log.Lines().Written, 0);
-    EXPECT_EQ(log.Lines().Unwritten, 1) << "the line after the failure was never taken";
+    EXPECT_EQ(log.Lines().Unwritten, 0) << "a line after the failure is never taken";
 }
 
 namespace {
