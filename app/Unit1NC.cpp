@@ -219,6 +219,11 @@ void TForm1::ShowReading(const LiveReading& reading)
     LED2->SetChecked(false);
 }
 
+void TForm1::SetInstruments(const TInstrumentSettings& settings)
+{
+    FInstruments = settings;
+}
+
 void TForm1::ShowWarmup(float volts)
 {
     for (size_t i = 0; i < Meters.size(); ++i) {

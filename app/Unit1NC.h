@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/InstrumentSettings.h"
 #include "history/ReadingRing.h"
 #include "link/ControllerLink.h"
 #include "link/LinkView.h"
@@ -104,6 +105,10 @@ public:
     // (EVaCommDeviceGone): then the port is closed and one message names the device.
     void ReportError(const std::string& Message, const std::exception_ptr& Error = nullptr);
 
+    // The tuner's aids on the instruments; applied at once.
+    const TInstrumentSettings& Instruments() const { return FInstruments; }
+    void SetInstruments(const TInstrumentSettings& settings);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -131,4 +136,5 @@ private:
     TCsvLog FLog;
     std::unique_ptr<TReadingRing> FHistory;
     bool FPlaced = false;
+    TInstrumentSettings FInstruments;
 };
