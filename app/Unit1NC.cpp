@@ -25,6 +25,7 @@
 #include "platform/framework/ApplicationErrors.h"
 #include "platform/framework/Canvas.h"
 #include "platform/framework/Exception.h"
+#include "reconnect/PortReconnector.h"
 #include "serial/VaComm.h"
 #include "widgets/AbLED.h"
 #include "widgets/AbRMeter.h"
@@ -114,6 +115,9 @@ TForm1::TForm1() : FVaComm1(std::make_unique<TVaComm>(nullptr)), FHistory(std::m
     LogWaitingText = new QLabel(client);
     LogWaitingText->setObjectName("LogWaitingText");
     LogWaitingText->setGeometry(600, 280, 290, 20);
+    ConnectionText = new QLabel(client);
+    ConnectionText->setObjectName("ConnectionText");
+    ConnectionText->setGeometry(600, 356, 290, 20);
 
     // Alt and the underlined letter reach each item from the keyboard.
     ComPortMenu = menuBar()->addAction("&ComPort");
@@ -137,8 +141,12 @@ TForm1::TForm1() : FVaComm1(std::make_unique<TVaComm>(nullptr)), FHistory(std::m
     outlets.History = [this](const LiveReading& reading) { FHistory->Add(SteadySeconds(), reading.Lambda); };
     outlets.Log = [this](const LiveReading& reading) { LogReading(reading); };
     comm.OnRxChar = [this](TObject* sender, std::int32_t count) { VaComm1RxChar(sender, count); };
-    comm.OnOpen = [this](TObject*) { FLink->PortOpened(); };
+    comm.OnOpen = [this](TObject*) {
+        FLink->PortOpened();
+        FReconnector->PortOpened();
+    };
     comm.OnClose = [this](TObject* sender) { VaComm1Close(sender); };
+    SetUpReconnector();
 
     // Every handler goes through the application's error handling: no exception crosses
     // the event loop.
@@ -344,6 +352,7 @@ void TForm1::VaComm1Close(TObject*)
 
 void TForm1::FormClose()
 {
+    FReconnector->Stop();
     FVaComm1->Close();
     if (FLog.Logging())
         StopLog();
@@ -378,9 +387,38 @@ void TForm1::ReportError(const std::string& Message, const std::exception_ptr& E
     if (gone && FVaComm1->Active()) {
         // Inside one of the port's own deliveries, it closes once the delivery has returned.
         GuardedCall([this] { FVaComm1->Close(); });
-        FErrors.Show("The serial device " + gone->DevicePath() + " stopped working (" + Message +
-                     "). The port was closed; open it again once the device is back.");
+        const bool waits = FReconnector->DeviceGone();
+        FErrors.Show("The serial device " + gone->DevicePath() + " stopped working (" + Message + "). " +
+                     (waits ? "korvant will reconnect when the device returns."
+                            : "The port was closed; open it again once the device is back."));
         return;
     }
     FErrors.Show(Message);
+}
+
+// --- reconnecting
+
+void TForm1::SetUpReconnector()
+{
+    FReconnector = std::make_unique<PortReconnector>(*FVaComm1, [this] { ReopenPort(); });
+    FReconnector->OnChange = [this] { ReconnectChanged(); };
+}
+
+void TForm1::ReopenPort()
+{
+    FVaComm1->Open();
+    if (ComPortForm)
+        ComPortForm->ComPortLED->SetChecked(FVaComm1->Active());
+}
+
+void TForm1::ReconnectChanged()
+{
+    QString text;
+    if (FReconnector->Waiting())
+        text = QString("waiting for the device since %1").arg(QString::fromStdString(TimeToStr(FReconnector->LostAt())));
+    else if (const auto& back = FReconnector->LastReturn(); back && FVaComm1->Active())
+        text = QString::fromStdString(PortReconnector::ReturnText(*back));
+    ConnectionText->setText(text);
+    if (ComPortForm)
+        ComPortForm->UpdateReconnectState();
 }

@@ -171,12 +171,20 @@ void TVaCustomComm::SetPortNum(std::int32_t Value)
     if (Value < 0)
         throw ERangeError("PortNum " + std::to_string(Value) + " is out of range 0..2147483647");
     FPortNum = Value;
+    FDevicePathOverride.clear();
 }
 
 void TVaCustomComm::SetDeviceName(const std::string& Value)
 {
     CheckClosed();
     FDeviceName = Value;
+    FDevicePathOverride.clear();
+}
+
+void TVaCustomComm::SetDevicePathOverride(const std::string& path)
+{
+    CheckClosed();
+    FDevicePathOverride = path;
 }
 
 void TVaCustomComm::SetMonitorEvents(TVaCommEvents Value)
@@ -258,6 +266,8 @@ void TVaCustomComm::CheckClosed() const
 
 std::string TVaCustomComm::DevicePath() const
 {
+    if (!FDevicePathOverride.empty())
+        return FDevicePathOverride;
     return comm::ResolveDevicePath(comm::FormatDeviceName(FDeviceName, FPortNum));
 }
 
