@@ -144,6 +144,7 @@ TForm1::TForm1() : FVaComm1(std::make_unique<TVaComm>(nullptr)), FHistory(std::m
     comm.OnOpen = [this](TObject*) {
         FLink->PortOpened();
         FReconnector->PortOpened();
+        FLossTold = false;
     };
     comm.OnClose = [this](TObject* sender) { VaComm1Close(sender); };
     SetUpReconnector();
@@ -384,7 +385,12 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::ReportError(const std::string& Message, const std::exception_ptr& Error)
 {
     const auto* gone = ErrorAs<EVaCommDeviceGone>(Error);
+    // The port's threads may each find the device gone before the port has closed: the
+    // loss is told once.
+    if (gone && FLossTold)
+        return;
     if (gone && FVaComm1->Active()) {
+        FLossTold = true;
         // Inside one of the port's own deliveries, it closes once the delivery has returned.
         GuardedCall([this] { FVaComm1->Close(); });
         const bool waits = FReconnector->DeviceGone();

@@ -146,6 +146,7 @@ private:
     TCsvLog FLog;
     std::unique_ptr<TReadingRing> FHistory;
     std::unique_ptr<PortReconnector> FReconnector;
+    bool FLossTold = false;  // the loss of the open port's device has been reported
     bool FPlaced = false;
     TInstrumentSettings FInstruments;
 };

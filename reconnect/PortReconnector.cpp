@@ -95,6 +95,7 @@ void PortReconnector::Check(bool byWatcher)
     if (!FComm.Active())
         return;
     FLastReturn = Return{FLostAt, Now(), FLost, seen, Clock::now(), byWatcher};
+    ++FReturns;
     FLastFailure.clear();
     FWaiting = false;
     FWatcher->Stop();
@@ -108,10 +109,15 @@ void PortReconnector::Changed()
         OnChange();
 }
 
-std::string PortReconnector::ReturnText(const Return& r)
+std::string PortReconnector::GapText(const Return& r)
 {
     const double gap = std::chrono::duration<double>(r.reopened - r.lost).count();
     char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.1f", gap);
-    return "reconnected " + TimeToStr(r.reopenedAt) + " after " + seconds + " s";
+    std::snprintf(seconds, sizeof seconds, "%.1f s", gap);
+    return seconds;
+}
+
+std::string PortReconnector::ReturnText(const Return& r)
+{
+    return "reconnected " + TimeToStr(r.reopenedAt) + " after " + GapText(r);
 }

@@ -64,6 +64,8 @@ public:
         bool byWatcher = false;      // found by the device watcher, not by the look
     };
     const std::optional<Return>& LastReturn() const { return FLastReturn; }
+    // How often the port has been opened again.
+    long long Returns() const { return FReturns; }
     // When the wait began.
     TDateTime LostAt() const { return FLostAt; }
     // Why the last attempt to open the returned device failed; "" when none failed.
@@ -74,6 +76,8 @@ public:
 
     // "reconnected 14:03:27 after 2.4 s", the time as the locale writes it.
     static std::string ReturnText(const Return& r);
+    // "2.4 s": from the loss to the reopen.
+    static std::string GapText(const Return& r);
 
 private:
     void Check(bool byWatcher);
@@ -93,4 +97,5 @@ private:
     Clock::time_point FLost;
     std::string FLastFailure;
     std::optional<Return> FLastReturn;
+    long long FReturns = 0;
 };
