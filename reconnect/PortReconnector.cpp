@@ -42,17 +42,18 @@ void PortReconnector::SetEnabled(bool enabled)
 
 void PortReconnector::PortOpened()
 {
-    // A reopen under the stable name keeps it; an open by the user names the device anew.
-    if (!FReopening)
-        FStableName = StableName(FComm.DevicePath(), FRoots.devRoot);
+    // Known while the device is there: a bridge may take its link away with it. A reopen
+    // keeps what the user's open found.
+    if (FReopening)
+        return;
+    const std::string portName = comm::FormatDeviceName(FComm.DeviceName(), FComm.PortNum());
+    FAwaited = Await(portName, StableName(FComm.DevicePath(), FRoots.devRoot), FRoots);
 }
 
 bool PortReconnector::DeviceGone()
 {
     if (!FEnabled)
         return false;
-    const std::string portName = comm::FormatDeviceName(FComm.DeviceName(), FComm.PortNum());
-    FAwaited = Await(portName, FStableName, FRoots);
     FLostAt = Now();
     FLost = Clock::now();
     FLastFailure.clear();

@@ -43,7 +43,7 @@ public:
     // Turning it off ends a wait.
     void SetEnabled(bool enabled);
 
-    // The port has opened: remembers the device's stable name while it is there.
+    // The port has opened: learns how the device will be known again, while it is there.
     void PortOpened();
     // The port's device has gone; the port is closed, or closes once the delivery that
     // found it gone has returned. Starts waiting when enabled; whether it waits.
@@ -91,7 +91,6 @@ private:
     bool FEnabled = true;
     bool FWaiting = false;
     bool FReopening = false;
-    std::string FStableName;
     reconnect::AwaitedDevice FAwaited;
     TDateTime FLostAt = 0;
     Clock::time_point FLost;

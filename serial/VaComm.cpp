@@ -40,7 +40,7 @@ bool IsDeviceGoneError(int error)
 void TVaCustomComm::Fail(const std::string& prefix, int error) const
 {
     if (IsDeviceGoneError(error))
-        throw EVaCommDeviceGone(FailureText(prefix, error), DevicePath(), error);
+        throw EVaCommDeviceGone(FailureText(prefix, error), FOpenedPath.empty() ? DevicePath() : FOpenedPath, error);
     throw EVaCommError(FailureText(prefix, error));
 }
 
@@ -300,6 +300,7 @@ void TVaCustomComm::OpenDevice()
 {
     const std::string path = DevicePath();
     const int error = FHandle.Open(path);
+    FOpenedPath = error == 0 ? path : std::string();
     FLastCounters = {};
     if (error == 0)
         FHandle.Counters(FLastCounters);

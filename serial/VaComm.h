@@ -292,6 +292,8 @@ private:
     std::int32_t FPortNum = 0;
     std::string FDeviceName = "COM%d";
     std::string FDevicePathOverride;
+    // The path the open device was opened under: a link to it may be gone with it.
+    std::string FOpenedPath;
     TVaCommEvents FMonitorEvents{ceError, ceRxChar, ceTxEmpty};
     std::unique_ptr<TVaBuffers> FBuffers;
     TThreadPriority FEventPriority = tpNormal;

@@ -107,10 +107,10 @@ public:
         }
     }
 
-    Result Finish()
+    Result Finish(int timeoutMs = kTimeoutMs)
     {
         Result result;
-        if (!FProcess.waitForFinished(kTimeoutMs)) {
+        if (!FProcess.waitForFinished(timeoutMs)) {
             result.Err = "(still running)";
             return result;
         }
