@@ -116,6 +116,7 @@ struct Program : ILinkView, IConfigFields {
     void SetCanAddress(double) override {}
     void SetSlaveCanAddress(double) override {}
     void SetVersionCaption(const QString& text) override { Require(text.startsWith('V'), "version caption"); }
+    void ShowWriteCheck(const TWriteCheck&) override {}
 };
 
 Line* line = nullptr;
