@@ -16,7 +16,8 @@
 class ILinkPort;
 
 // The link to the controller: it owns the receive buffers, the mode switch (live polling or
-// configuration mode), the live poll and the configuration read, and talks to the serial
+// configuration mode), the live poll, the configuration read and the read-backs of written
+// settings (which pause the live poll while they run), and talks to the serial
 // port through ILinkPort. Whoever owns it (the main window, the headless logger) feeds it
 // the port's events and its timers' ticks, shows what it reports through ILinkView, and
 // takes its valid readings through Outlets().
