@@ -145,6 +145,8 @@ TForm1::TForm1() : FVaComm1(std::make_unique<TVaComm>(nullptr)), FHistory(std::m
         FLink->PortOpened();
         FReconnector->PortOpened();
         FLossTold = false;
+        if (ConfigForm)
+            ConfigForm->PortStateChanged();
     };
     comm.OnClose = [this](TObject* sender) { VaComm1Close(sender); };
     SetUpReconnector();
@@ -349,6 +351,8 @@ void TForm1::VaComm1Close(TObject*)
     if (ComPortForm)
         ComPortForm->ComPortLED->SetChecked(false);
     FLink->PortClosed();
+    if (ConfigForm)
+        ConfigForm->PortStateChanged();
 }
 
 void TForm1::FormClose()
