@@ -79,7 +79,8 @@ void PortReconnector::Stop()
 
 void PortReconnector::Check(bool byWatcher)
 {
-    if (!FWaiting || !IsBack(FAwaited, FRoots))
+    // A port still open is one whose close waits for the delivery that found it gone.
+    if (!FWaiting || FComm.Active() || !IsBack(FAwaited, FRoots))
         return;
     const Clock::time_point seen = Clock::now();
     try {
