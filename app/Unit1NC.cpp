@@ -351,6 +351,7 @@ void TForm1::VaComm1Close(TObject*)
     if (ComPortForm)
         ComPortForm->ComPortLED->SetChecked(false);
     FLink->PortClosed();
+    ReconnectChanged();  // a return is no news once the port is closed
     if (ConfigForm)
         ConfigForm->PortStateChanged();
 }

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reconnect/AwaitedDevice.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -18,6 +19,29 @@ bool IsCharacterDevice(const std::string& path)
 {
     struct stat info {};
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+bool IsPseudoTerminal(const std::string& path, const std::string& devRoot)
+{
+    std::error_code error;
+    const std::string real = fs::weakly_canonical(path, error).string();
+    return path.starts_with(devRoot + "/pts/") || real.starts_with("/dev/pts/");
+}
+
+// The link's inode and change time: a link made anew differs.
+std::string LinkStamp(const std::string& dir, const std::string& name)
+{
+    std::error_code error;
+    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+        if (::strcasecmp(it->path().filename().c_str(), name.c_str()) != 0)
+            continue;
+        struct stat info {};
+        if (::lstat(it->path().c_str(), &info) != 0)
+            return {};
+        return std::to_string(info.st_ino) + "." + std::to_string(info.st_ctim.tv_sec) + "." +
+               std::to_string(info.st_ctim.tv_nsec);
+    }
+    return {};
 }
 
 std::string Folder(const std::string& path)
@@ -56,6 +80,9 @@ AwaitedDevice Await(const std::string& portName, const std::string& stableName, 
         !target.empty()) {
         awaited.kind = AwaitedDevice::Kind::PortLink;
         awaited.name = portName;
+        awaited.needsNewLink = IsPseudoTerminal(target, roots.devRoot);
+        if (awaited.needsNewLink)
+            awaited.linkStamp = LinkStamp(roots.portDir, portName);
         AddFolder(awaited.folders, roots.portDir);
         // A link to a stable name: that name's folder shows the adapter's return.
         AddFolder(awaited.folders, Folder(target));
@@ -69,6 +96,7 @@ AwaitedDevice Await(const std::string& portName, const std::string& stableName, 
     }
     awaited.kind = AwaitedDevice::Kind::Path;
     awaited.name = comm::ResolveDevicePath(portName, roots.portDir, roots.devRoot);
+    awaited.waitable = !IsPseudoTerminal(awaited.name, roots.devRoot);
     AddFolder(awaited.folders, Folder(awaited.name));
     // A link made in the port directory meanwhile takes the name over.
     if (!isPath)
@@ -81,13 +109,14 @@ bool IsBack(const AwaitedDevice& awaited, const DeviceRoots& roots)
     switch (awaited.kind) {
     case AwaitedDevice::Kind::PortLink:
         // A link that is gone does not hand the name to the fixed table meanwhile.
-        return IsCharacterDevice(comm::LinkedPath(roots.portDir, awaited.name));
+        return IsCharacterDevice(comm::LinkedPath(roots.portDir, awaited.name)) &&
+               (!awaited.needsNewLink || LinkStamp(roots.portDir, awaited.name) != awaited.linkStamp);
     case AwaitedDevice::Kind::StableName:
         return IsCharacterDevice(awaited.name);
     case AwaitedDevice::Kind::Path:
         break;
     }
-    return IsCharacterDevice(awaited.name);
+    return awaited.waitable && IsCharacterDevice(awaited.name);
 }
 
 std::string OpenPath(const AwaitedDevice& awaited)

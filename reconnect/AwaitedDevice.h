@@ -22,11 +22,21 @@ struct DeviceRoots {
 // - StableName: the device had a name in <devRoot>/serial/by-id. A USB adapter comes back
 //   under the same name, though perhaps as another ttyUSB number; that name is opened.
 // - Path: anything else comes back under the same path.
+//
+// A pseudo-terminal's number goes to whichever program asks next, so a pseudo-terminal
+// that appears under the old number is not the device that went: behind a link it counts
+// only once the link has been made anew (by the stand-in or bridge that serves it), and a
+// pseudo-terminal opened by its path is not waited for at all.
 struct AwaitedDevice {
     enum class Kind { PortLink, StableName, Path };
     Kind kind = Kind::Path;
     std::string name;  // the port's name (PortLink), the stable name, or the path
     std::vector<std::string> folders;  // where its return shows, for the device watcher
+    bool waitable = true;  // false: nothing tells this device again (a pseudo-terminal's path)
+    // PortLink to a pseudo-terminal: the link as it was (inode and change time), which
+    // must have been made anew.
+    bool needsNewLink = false;
+    std::string linkStamp;
 };
 
 // The name in <devRoot>/serial/by-id that leads to the same node as path, or "" when none.

@@ -52,7 +52,7 @@ void PortReconnector::PortOpened()
 
 bool PortReconnector::DeviceGone()
 {
-    if (!FEnabled)
+    if (!FEnabled || !FAwaited.waitable)
         return false;
     FLostAt = Now();
     FLost = Clock::now();

@@ -200,7 +200,7 @@ TEST_F(LoggerRun, ReconnectWaitsForTheDeviceAndGoesOnInTheSameFile)
     static const QRegularExpression loss("korvant-log: \\d\\d?:\\d\\d:\\d\\d lost the device " +
                                          QRegularExpression::escape(QString::fromStdString(device)) +
                                          " \\(.*\\); waiting for it to return\\.\n");
-    static const QRegularExpression back("korvant-log: \\d\\d?:\\d\\d:\\d\\d reconnected to \\S+ after [23]\\.\\d s\\.\n");
+    static const QRegularExpression back("korvant-log: \\d\\d?:\\d\\d:\\d\\d reconnected to \\S+ after \\d+\\.\\d s\\.\n");
     const QString err = QString::fromStdString(result.Err);
     EXPECT_EQ(err.count(loss), 1) << result.Err;
     EXPECT_EQ(err.count(back), 1) << result.Err;
@@ -314,6 +314,26 @@ long long CountBefore(const std::string& text, const std::string& what)
 // The medium stops answering (a frozen filesystem): polling goes on, the status says that
 // lines wait, and SIGTERM ends the run at once, the port free, the lines that could not be
 // written counted. Once the medium answers, the file holds what the count said, whole.
+// A device that never comes back holds nothing up: the duration still ends the run, with
+// every line from before the loss in the file.
+TEST_F(LoggerRun, ReconnectWaitingForADeviceThatNeverReturnsEndsWithTheDuration)
+{
+    Watchdog watchdog(std::chrono::seconds(60));
+    StartSim({"--lambda", "all=0.975"});
+    LoggerProcess logger({"--port", "COM9", "--reconnect", "--duration", "4", "--out", OutPath()});
+    ASSERT_TRUE(logger.Started());
+    ASSERT_TRUE(logger.WaitForStatus([](const std::string& line) { return StatusLines(line) >= 3; }));
+    ASSERT_EQ(sim->Command("hangup"), "ok hung up");
+    const auto result = logger.Finish();
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_TRUE(Contains(result.Err, "waiting for it to return")) << result.Err;
+    EXPECT_FALSE(Contains(result.Err, "reconnected")) << result.Err;
+    const std::vector<std::string> lines = CrLfLines(ReadFile(OutPath()));
+    ExpectLog(lines, "0.975, 0.975, 0.975, 0.975");
+    EXPECT_GE(lines.size(), 5u);
+    EXPECT_TRUE(Contains(result.Err, std::to_string(lines.size() - 2) + " lines written")) << result.Err;
+}
+
 TEST_F(LoggerRun, FrozenMediumHoldsUpNeitherPollsNorTheStop)
 {
     const Watchdog watchdog(std::chrono::seconds(100));

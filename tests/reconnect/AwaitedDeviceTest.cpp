@@ -101,3 +101,25 @@ TEST_F(AwaitedDeviceTest, AnythingElseComesBackUnderTheSamePath)
     EXPECT_TRUE(reconnect::IsBack(awaited, roots));
     EXPECT_EQ(reconnect::StableName(Dev("ttyS3"), roots.devRoot), "");
 }
+
+// A pseudo-terminal's number goes to whoever asks next: the old number showing up again is
+// not the stand-in's device until the stand-in has made its link anew.
+TEST_F(AwaitedDeviceTest, APseudoTerminalCountsOnlyOnceItsLinkIsMadeAnew)
+{
+    fs::create_directories(Dev("pts"));
+    fs::create_symlink("/dev/null", Dev("pts/3"));
+    fs::create_symlink(Dev("pts/3"), roots.portDir + "/COM9");
+    const AwaitedDevice awaited = reconnect::Await("COM9", "", roots);
+    EXPECT_EQ(awaited.kind, AwaitedDevice::Kind::PortLink);
+    EXPECT_TRUE(awaited.waitable);
+    EXPECT_TRUE(awaited.needsNewLink);
+    EXPECT_FALSE(reconnect::IsBack(awaited, roots)) << "another program's terminal under the old number";
+    fs::remove(roots.portDir + "/COM9");
+    fs::create_symlink(Dev("pts/3"), roots.portDir + "/COM9");
+    EXPECT_TRUE(reconnect::IsBack(awaited, roots));
+
+    const AwaitedDevice byPath = reconnect::Await(Dev("pts/3"), "", roots);
+    EXPECT_EQ(byPath.kind, AwaitedDevice::Kind::Path);
+    EXPECT_FALSE(byPath.waitable);
+    EXPECT_FALSE(reconnect::IsBack(byPath, roots));
+}
