@@ -32,6 +32,7 @@ class TAboutForm;
 class TComPortForm;
 class TConfigForm;
 class TTrendWindow;
+class TInstrumentAids;
 class TObject;
 class TVaComm;
 
@@ -73,6 +74,7 @@ public:
     QAction* Config1 = nullptr;
     QAction* About1 = nullptr;
     QAction* Chart1 = nullptr;  // "Chart", after "About": the trend window
+    QAction* ResetPeaks1 = nullptr;  // "Reset Peaks": shown with peak hold
 
     TVaComm& VaComm() { return *FVaComm1; }
     TControllerLink& Link() { return *FLink; }
@@ -108,6 +110,8 @@ public:
     // The tuner's aids on the instruments; applied at once.
     const TInstrumentSettings& Instruments() const { return FInstruments; }
     void SetInstruments(const TInstrumentSettings& settings);
+    // The alarms, zones and extremes on the meters and readouts.
+    TInstrumentAids& Aids() { return *FAids; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -129,6 +133,9 @@ private:
     // The log's thread has news: a failure of the medium, or lines waiting for it.
     void LogChanged();
     QString SaveTextFileDialog1();
+    // The tuner's aids: made with the instruments, the menu item and Escape.
+    void SetUpAids();
+    void ApplyAids(const TInstrumentSettings& settings);
 
     TErrorDialog FErrors;
     std::unique_ptr<TVaComm> FVaComm1;
@@ -137,4 +144,5 @@ private:
     std::unique_ptr<TReadingRing> FHistory;
     bool FPlaced = false;
     TInstrumentSettings FInstruments;
+    std::unique_ptr<TInstrumentAids> FAids;
 };
