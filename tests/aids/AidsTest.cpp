@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <iostream>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -137,7 +138,14 @@ protected:
     bool Reads(int ch, float lambda, const std::string& text)
     {
         Command("lambda " + std::to_string(ch) + " " + text);
-        return WaitUntil([&] { return Meter(static_cast<size_t>(ch - 1)).Value() == lambda; });
+        const bool shown = WaitUntil([&] { return Meter(static_cast<size_t>(ch - 1)).Value() == lambda; });
+        if (!shown) {
+            std::cerr << "CH" << ch << " shows " << Meter(static_cast<size_t>(ch - 1)).Value() << ", not " << text
+                      << "; stand-in: " << rig->Sim().Command("stats") << "\n";
+            for (const std::string& m : rig->Messages())
+                std::cerr << m << "\n";
+        }
+        return shown;
     }
 
     // A few more replies of a kind: "live_valid", "live_warmup", "live_corrupt".
