@@ -130,9 +130,10 @@ void TInstrumentAids::ShowAlarm(size_t channel)
     TChannel& c = FChannels[channel];
     TAb270Meter& m = *c.Meter;
     // The meter flashes by its own limits: they are the channel's while its alarm lasts, and
-    // out of every reading's reach otherwise, so a short crossing does not flash.
-    float lower = c.Design.LimitLower;
-    float upper = c.Design.LimitUpper;
+    // out of every reading's reach otherwise, so a short crossing does not flash. Without
+    // limits the meter has the design's, in the unit shown.
+    float lower = Shown(c.Design.LimitLower);
+    float upper = Shown(c.Design.LimitUpper);
     if (HasLimits(channel)) {
         const TInstrumentSettings::TLimits& limits = FSettings.Channels[channel];
         const bool on = c.Alarm.Active();

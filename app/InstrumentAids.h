@@ -62,7 +62,8 @@ public:
     std::function<double()> Clock;
 
 private:
-    // What the window's design gives an instrument, put back when an aid is off.
+    // What the window's design gives an instrument, put back when an aid is off; limits in
+    // lambda.
     struct TDesign {
         float LimitLower = 0, LimitUpper = 0;
         TRMeterOptions Options;
