@@ -7,6 +7,9 @@
 
 #include "app/AppInfo.h"
 
+#include "app/InstrumentsFile.h"
+#include "app/InstrumentsWindow.h"
+#include "app/ProgramSettings.h"
 #include "app/Unit1NC.h"
 #include "app/Unit2.h"
 #include "app/Unit4.h"
@@ -38,6 +41,26 @@ TKorvantApplication::TKorvantApplication() : FForm1(MakeMainWindow())
     FForm1->AboutForm = FAboutForm;
     FForm1->ComPortForm = FComPortForm;
     FForm1->TrendForm = FTrendForm;
+    FInstrumentsForm = new TInstrumentsWindow(FForm1.get());  // likewise
+    InstallWindowKeys(*FInstrumentsForm, nullptr);
+    FForm1->InstrumentsForm = FInstrumentsForm;
+    LoadInstruments();
+}
+
+void TKorvantApplication::LoadInstruments()
+{
+    const QString path = ProgramSettingsPath();
+    const TInstrumentsRead read = ReadInstruments(path);
+    FForm1->SetInstruments(read.Settings);
+    FInstrumentsForm->ShowSettings(read.Settings);
+    // The user's changes apply at once and are kept for the next start.
+    FInstrumentsForm->OnChange = [form = FForm1.get(), path](const TInstrumentSettings& settings) {
+        form->SetInstruments(settings);
+        WriteInstruments(settings, path);
+    };
+    // All of them in one box, once the event loop runs.
+    if (!read.Problems.empty())
+        FForm1->Errors().Show(InstrumentProblemsMessage(path, read.Problems));
 }
 
 TKorvantApplication::~TKorvantApplication() = default;
