@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,15 +34,23 @@ QString LimitText(const std::optional<double>& Limit)
     return Limit ? QString::fromStdString(FormatFloat("0.00#", *Limit)) : QString();
 }
 
-// A limit as typed, in the user's decimal convention: none for an empty field. Throws
+// A limit as typed: none for an empty field. Throws
 // ERangeError naming what is wrong.
 std::optional<double> ParseLimit(const QString& Text, const std::string& Name)
 {
     const QString trimmed = Text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
+    // The user's decimal separator, or a point as in the settings file.
+    QLocale locale = FormatSettings().Locale;
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double value = FormatSettings().Locale.toDouble(trimmed, &ok);
+    double value = locale.toDouble(trimmed, &ok);
+    if (!ok) {
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::RejectGroupSeparator);
+        value = c.toDouble(trimmed, &ok);
+    }
     if (!ok || !std::isfinite(value) || value < kMinLimit || value > kMaxLimit)
         throw ERangeError(Name + ": \"" + trimmed.toStdString() + "\" is not a lambda from " +
                           FormatFloat("0.0", kMinLimit) + " to " + FormatFloat("0", kMaxLimit));

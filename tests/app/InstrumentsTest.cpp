@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <set>
@@ -461,6 +462,33 @@ TEST_F(InstrumentsTest, SettingsMadeInTheWindowSurviveARestart)
     EXPECT_EQ(Window().RichBoxes[0]->text(), "0.85");
     EXPECT_EQ(Window().LeanBoxes[2]->text(), "1.25");
     QTest::qWait(0);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// What is typed as a limit, in a German locale: its decimal comma or the file's point;
+// anything else is named in the window and leaves the channel as it was.
+TEST_F(InstrumentsTest, LimitsTakeTheLocalesSeparatorOrAPoint)
+{
+    const ScopedFormatLocale german(QLocale(QLocale::German, QLocale::Germany));
+    ShowWindow();
+    // typed into CH2's rich field, the limit taken (none: refused), the start of the problem
+    const struct {
+        const char* typed;
+        std::optional<double> rich;
+        const char* problem;
+    } cases[] = {{"0,9", 0.9, ""},
+                 {"0.85", 0.85, ""},
+                 {"1.000,5", 0.85, "CH2 rich: \"1.000,5\" is not a lambda from 0,1 to 10"},
+                 {"abc", 0.85, "CH2 rich: \"abc\" is not a lambda"},
+                 {"0,05", 0.85, "CH2 rich: \"0,05\" is not a lambda"},
+                 {"", std::nullopt, ""}};
+    for (const auto& c : cases) {
+        TypeInto(Window().RichBoxes[1], c.typed);
+        EXPECT_EQ(Form().Instruments().Channels[1].Rich, c.rich) << c.typed;
+        const std::string problem = Window().Problem->text().toStdString();
+        EXPECT_EQ(problem.substr(0, std::strlen(c.problem)), c.problem) << c.typed;
+        EXPECT_EQ(problem.empty(), *c.problem == 0) << c.typed << ": " << problem;
+    }
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
