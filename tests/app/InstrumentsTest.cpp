@@ -409,6 +409,8 @@ TEST_F(InstrumentsTest, SmoothingAveragesTheDisplaysButNotTheLogOrTheTrend)
     for (size_t i = 0; i < history.size(); ++i)
         EXPECT_TRUE(history[i].Lambda[0] == 0.9f || history[i].Lambda[0] == 1.1f) << history[i].Lambda[0];
 
+    QDir().mkpath(KORVANT_SCREENSHOT_DIR);
+    Form().grab().save(QString(KORVANT_SCREENSHOT_DIR) + "/main-smoothing.png");
     // The averaged caption is set smaller and keeps the readouts apart.
     EXPECT_LE(Form().ValueInds[0]->geometry().right(), Form().ValueInds[1]->x());
     EXPECT_LT(Form().ValueInds[0]->geometry().bottom(), Form().ValueInds[2]->y());
@@ -461,6 +463,21 @@ TEST_F(InstrumentsTest, SettingsMadeInTheWindowSurviveARestart)
     EXPECT_EQ(Window().DelayBox->value(), 1.5);
     EXPECT_EQ(Window().RichBoxes[0]->text(), "0.85");
     EXPECT_EQ(Window().LeanBoxes[2]->text(), "1.25");
+    QTest::qWait(0);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// A ratio of no fuel of the list: "AFR custom" with it, in the window and the trend.
+TEST_F(InstrumentsTest, ARatioOfTheUsersOwnIsShownAsCustom)
+{
+    WriteAll(ProgramSettingsPath(), "[display]\nunit=afr\nstoich=12.5\n");
+    Start();
+    EXPECT_EQ(Form().Instruments().Unit, TValueUnit::Afr(12.5));
+    for (const TUnitChooser* chooser : {Window().Units, app->TrendForm().Units}) {
+        EXPECT_EQ(chooser->UnitBox->currentText(), "AFR custom");
+        EXPECT_EQ(chooser->RatioBox->value(), 12.5);
+        EXPECT_EQ(chooser->Unit(), TValueUnit::Afr(12.5));
+    }
     QTest::qWait(0);
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
