@@ -9,6 +9,7 @@
 
 #include "app/InstrumentsFile.h"
 #include "app/InstrumentsWindow.h"
+#include "app/InstrumentsWriter.h"
 #include "app/ProgramSettings.h"
 #include "app/Unit1NC.h"
 #include "app/Unit2.h"
@@ -54,9 +55,12 @@ void TKorvantApplication::LoadInstruments()
     FForm1->SetInstruments(read.Settings);
     FInstrumentsForm->ShowSettings(read.Settings);
     // The user's changes apply at once and are kept for the next start.
-    FInstrumentsForm->OnChange = [form = FForm1.get(), path](const TInstrumentSettings& settings) {
+    FInstrumentsWriter = std::make_unique<TInstrumentsWriter>(path);
+    FInstrumentsWriter->OnFailure = [form = FForm1.get()](const std::string& message) { form->Errors().Show(message); };
+    FInstrumentsForm->OnChange = [form = FForm1.get(), writer = FInstrumentsWriter.get()](
+                                     const TInstrumentSettings& settings) {
         form->SetInstruments(settings);
-        WriteInstruments(settings, path);
+        writer->Write(settings);
     };
     // All of them in one box, once the event loop runs.
     if (!read.Problems.empty())

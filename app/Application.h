@@ -11,6 +11,7 @@ class TComPortForm;
 class TConfigForm;
 class TForm1;
 class TInstrumentsWindow;
+class TInstrumentsWriter;
 class TTrendWindow;
 
 // The program's windows, created in start-up order: the main window first, then the
@@ -38,6 +39,8 @@ private:
     TComPortForm* FComPortForm = nullptr;
     TTrendWindow* FTrendForm = nullptr;
     TInstrumentsWindow* FInstrumentsForm = nullptr;
+    // After the main window, so that it goes first: it reports to the main window.
+    std::unique_ptr<TInstrumentsWriter> FInstrumentsWriter;
 };
 
 // The program's names for Qt: its application name, the name its windows show, and the

@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <optional>
 #include <set>
@@ -31,6 +32,7 @@
 #include "app/InstrumentLabels.h"
 #include "app/InstrumentsFile.h"
 #include "app/InstrumentsWindow.h"
+#include "app/InstrumentsWriter.h"
 #include "app/ProgramSettings.h"
 #include "app/Unit1NC.h"
 #include "app/Unit7.h"
@@ -40,7 +42,9 @@
 #include "tests/support/CrLfLines.h"
 #include "tests/support/GuiDriver.h"
 #include "tests/support/ScopedConfigHome.h"
+#include "tests/support/ScratchMount.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/Watchdog.h"
 #include "widgets/AbLED.h"
 #include "widgets/AbRMeter.h"
 #include "widgets/AbVInd.h"
@@ -197,6 +201,39 @@ TEST(InstrumentsFile, WritesWhatReadsBackAndKeepsTheOtherGroups)
     settings.Unit = TValueUnit::Afr(15.5);
     WriteInstruments(settings, path);
     EXPECT_EQ(ReadInstruments(path).Settings, settings);
+}
+
+// A home folder on a medium that stops answering: changes are handed over at once, and once
+// the medium answers, the newest of them is in the file, in a folder made for it. The
+// changes are made on a thread of the test's own, so that a writer that waited for the
+// medium fails the test instead of holding it, frozen, for good.
+TEST(InstrumentsWriter, AFrozenMediumHoldsUpNoChangeAndTheNewestIsKept)
+{
+    const Watchdog watchdog(std::chrono::seconds(90));
+    std::string whyNot;
+    const auto medium = ScratchMount::Make(ScratchMount::Kind::FreezableExt4, whyNot);
+    if (!medium)
+        GTEST_SKIP() << whyNot;
+    const QString path = QString::fromStdString(medium->Path("korvant/korvant.conf"));
+    TInstrumentsWriter writer(path);
+    std::vector<std::string> failures;
+    writer.OnFailure = [&](const std::string& message) { failures.push_back(message); };
+    TInstrumentSettings settings;
+    ASSERT_TRUE(medium->Freeze());
+    std::future<void> changes = std::async(std::launch::async, [&] {
+        for (const double delay : {1.0, 2.0, 4.5}) {
+            settings.AlarmDelay = delay;
+            writer.Write(settings);
+        }
+    });
+    const bool handedOver = changes.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    ASSERT_TRUE(medium->Thaw());
+    changes.get();
+    EXPECT_TRUE(handedOver) << "the changes waited for the medium";
+    ASSERT_TRUE(writer.WaitUntilWritten(std::chrono::seconds(20)));
+    EXPECT_EQ(ReadInstruments(path).Settings, settings);
+    QTest::qWait(0);
+    EXPECT_TRUE(failures.empty()) << failures.front();
 }
 
 // column: stoichiometric ratio (0: lambda), the meter's scale
