@@ -108,7 +108,8 @@ TInstrumentsWindow::TInstrumentsWindow(QWidget* parent) : QWidget(parent, Qt::Wi
         LeanBoxes[i]->setObjectName(QString("LeanBox%1").arg(row));
         for (QLineEdit* box : {RichBoxes[i], LeanBoxes[i]}) {
             box->setPlaceholderText("none");
-            connect(box, &QLineEdit::editingFinished, this, [this, i] { GuardedCall([this, i] { LimitsChanged(i); }); });
+            connect(box, &QLineEdit::editingFinished, this,
+                    [this, i] { GuardedCall([this, i] { LimitsChanged(i); }); });
         }
         limits->addWidget(RichBoxes[i], row, 1);
         limits->addWidget(LeanBoxes[i], row, 2);
@@ -128,11 +129,19 @@ TInstrumentsWindow::TInstrumentsWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     layout->addWidget(Problem);
     layout->addStretch();
 
-    Units->OnChange = [this] { GuardedCall([this] { DisplayChanged(); }); };
-    connect(SmoothingBox, &QComboBox::currentIndexChanged, this, [this] { GuardedCall([this] { DisplayChanged(); }); });
-    connect(PeakHoldBox, &QCheckBox::toggled, this, [this] { GuardedCall([this] { DisplayChanged(); }); });
-    connect(DelayBox, &QDoubleSpinBox::valueChanged, this, [this] { GuardedCall([this] { AlarmChanged(); }); });
-    connect(SoundBox, &QCheckBox::toggled, this, [this] { GuardedCall([this] { AlarmChanged(); }); });
+    // Each control changes its own setting only: a ratio or a delay the boxes round stays
+    // as the file has it while something else is switched.
+    Units->OnChange = [this] { Change([this](TInstrumentSettings& s) { s.Unit = Units->Unit(); }); };
+    connect(SmoothingBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const double seconds = kSmoothingChoices[static_cast<size_t>(std::max(0, index))];
+        Change([seconds](TInstrumentSettings& s) { s.Smoothing = seconds; });
+    });
+    connect(PeakHoldBox, &QCheckBox::toggled, this,
+            [this](bool on) { Change([on](TInstrumentSettings& s) { s.PeakHold = on; }); });
+    connect(DelayBox, &QDoubleSpinBox::valueChanged, this,
+            [this](double delay) { Change([delay](TInstrumentSettings& s) { s.AlarmDelay = delay; }); });
+    connect(SoundBox, &QCheckBox::toggled, this,
+            [this](bool on) { Change([on](TInstrumentSettings& s) { s.Sound = on; }); });
 
     ShowSettings(FSettings);
 }
@@ -172,25 +181,15 @@ void TInstrumentsWindow::Apply(const TInstrumentSettings& Settings)
         OnChange(FSettings);
 }
 
-void TInstrumentsWindow::DisplayChanged()
+void TInstrumentsWindow::Change(const std::function<void(TInstrumentSettings&)>& Edit)
 {
     if (FShowing)
         return;
-    TInstrumentSettings s = FSettings;
-    s.Unit = Units->Unit();
-    s.Smoothing = kSmoothingChoices[static_cast<size_t>(std::max(0, SmoothingBox->currentIndex()))];
-    s.PeakHold = PeakHoldBox->isChecked();
-    Apply(s);
-}
-
-void TInstrumentsWindow::AlarmChanged()
-{
-    if (FShowing)
-        return;
-    TInstrumentSettings s = FSettings;
-    s.AlarmDelay = DelayBox->value();
-    s.Sound = SoundBox->isChecked();
-    Apply(s);
+    GuardedCall([&] {
+        TInstrumentSettings s = FSettings;
+        Edit(s);
+        Apply(s);
+    });
 }
 
 void TInstrumentsWindow::LimitsChanged(size_t Channel)

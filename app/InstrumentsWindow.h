@@ -48,8 +48,8 @@ public:
 
 private:
     void Apply(const TInstrumentSettings& Settings);
-    void DisplayChanged();
-    void AlarmChanged();
+    // One setting changed by its control, applied unless the controls are being shown.
+    void Change(const std::function<void(TInstrumentSettings&)>& Edit);
     void LimitsChanged(size_t Channel);
     void ShowLimits(size_t Channel);
 

@@ -138,8 +138,8 @@ TEST_P(InstrumentsBadValue, IsNamedAndIgnoredWhileTheRestApplies)
     const BadValueCase& c = GetParam();
     const QTemporaryDir dir;
     const QString path = dir.filePath("korvant.conf");
-    const std::string text = std::string("[display]\nunit=afr\nstoich=9.8\n[alarm]\nsound=true\n[channel4]\nlean=1.1\n") +
-                             c.lines;
+    const std::string text =
+        std::string("[display]\nunit=afr\nstoich=9.8\n[alarm]\nsound=true\n[channel4]\nlean=1.1\n") + c.lines;
     WriteAll(path, text);
     const QDateTime modified = QFileInfo(path).lastModified();
 
@@ -504,17 +504,23 @@ TEST_F(InstrumentsTest, SettingsMadeInTheWindowSurviveARestart)
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
-// A ratio of no fuel of the list: "AFR custom" with it, in the window and the trend.
+// A ratio of no fuel of the list: "AFR custom" with it, in the window and the trend. The
+// ratio and the delay keep the digits the file gives them, more than their boxes show,
+// while another setting changes.
 TEST_F(InstrumentsTest, ARatioOfTheUsersOwnIsShownAsCustom)
 {
-    WriteAll(ProgramSettingsPath(), "[display]\nunit=afr\nstoich=12.5\n");
+    WriteAll(ProgramSettingsPath(), "[display]\nunit=afr\nstoich=12.345\n[alarm]\ndelay=0.25\n");
     Start();
-    EXPECT_EQ(Form().Instruments().Unit, TValueUnit::Afr(12.5));
+    EXPECT_EQ(Form().Instruments().Unit, TValueUnit::Afr(12.345));
     for (const TUnitChooser* chooser : {Window().Units, app->TrendForm().Units}) {
         EXPECT_EQ(chooser->UnitBox->currentText(), "AFR custom");
-        EXPECT_EQ(chooser->RatioBox->value(), 12.5);
-        EXPECT_EQ(chooser->Unit(), TValueUnit::Afr(12.5));
+        EXPECT_EQ(chooser->RatioBox->text(), "12.35");
     }
+    ShowWindow();
+    QTest::mouseClick(Window().SoundBox, Qt::LeftButton, {}, QPoint(5, Window().SoundBox->height() / 2));
+    EXPECT_TRUE(Form().Instruments().Sound);
+    EXPECT_EQ(Form().Instruments().Unit, TValueUnit::Afr(12.345));
+    EXPECT_EQ(Form().Instruments().AlarmDelay, 0.25);
     QTest::qWait(0);
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
