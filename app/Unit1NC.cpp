@@ -141,7 +141,11 @@ TForm1::TForm1() : FVaComm1(std::make_unique<TVaComm>(nullptr)), FHistory(std::m
     outlets.History = [this](const LiveReading& reading) { FHistory->Add(SteadySeconds(), reading.Lambda); };
     outlets.Log = [this](const LiveReading& reading) { LogReading(reading); };
     comm.OnRxChar = [this](TObject* sender, std::int32_t count) { VaComm1RxChar(sender, count); };
-    comm.OnOpen = [this](TObject*) { FLink->PortOpened(); };
+    comm.OnOpen = [this](TObject*) {
+        FLink->PortOpened();
+        if (ConfigForm)
+            ConfigForm->PortStateChanged();
+    };
     comm.OnClose = [this](TObject* sender) { VaComm1Close(sender); };
 
     // Every handler goes through the application's error handling: no exception crosses
@@ -377,6 +381,8 @@ void TForm1::VaComm1Close(TObject*)
     if (ComPortForm)
         ComPortForm->ComPortLED->SetChecked(false);
     FLink->PortClosed();
+    if (ConfigForm)
+        ConfigForm->PortStateChanged();
 }
 
 void TForm1::FormClose()

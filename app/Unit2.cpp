@@ -14,6 +14,7 @@
 #include "app/WindowFonts.h"
 #include "app/WindowKeys.h"
 #include "link/ConfigSequence.h"
+#include "link/Protocol.h"
 #include "config/ConfigWriter.h"
 #include "platform/framework/ApplicationErrors.h"
 #include "serial/VaComm.h"
@@ -26,17 +27,40 @@ constexpr double kCalibrationMax = 40000;
 constexpr double kCanMin = 0;
 constexpr double kCanMax = 2046;
 
+const char* const kPortClosedNotice = "Open the serial port (ComPort) to read or change these settings.";
+
+// A written setting as the window shows it: a number, or a serial number's characters.
+QString SettingText(std::uint8_t address, const std::vector<std::uint8_t>& bytes)
+{
+    if (bytes.size() == 5)
+        return '"' + protocol::SerialNumberText(std::span<const std::uint8_t, 5>(bytes.data(), 5)) + '"';
+    if (bytes.size() == 2)
+        return QString::number(protocol::BigEndian(bytes[0], bytes[1]));
+    return QString::number(address);
+}
+
+QString SettingName(std::uint8_t address)
+{
+    if (address == protocol::kCanAddress)
+        return "CAN address";
+    if (address == protocol::kSlaveCanAddress)
+        return "slave CAN address";
+    const int channel = address / 0x10;
+    return QString("CH%1 %2").arg(channel).arg(address % 0x10 == 8 ? "serial number" : "calibration value");
+}
+
 }  // namespace
 
 TConfigForm::TConfigForm(TForm1& Form1)
     : QWidget(&Form1, Qt::Window),
       FForm1(Form1),
-      FWriter(std::make_unique<TConfigWriter>(Form1.Link().Port(), Form1.Buffers(), Form1.Link().ConfigRead()))
+      FWriter(std::make_unique<TConfigWriter>(Form1.Link()))
 {
-    Form1.Link().ConfigRead().SetFields(this);
+    Form1.Link().SetConfigFields(this);
     setObjectName("ConfigForm");
     setWindowTitle("Configuration");
-    setFixedSize(449, 447);
+    // Taller than its classic 447 px by the message line below the button.
+    setFixedSize(449, 483);
     setFont(WindowFont("MS Sans Serif", 13));
 
     const auto label = [this](const char* text, int left, int top, bool bold = true) {
@@ -76,12 +100,26 @@ TConfigForm::TConfigForm(TForm1& Form1)
         serial->setMaxLength(5);
         serial->setFont(WindowFont("MS Sans Serif", 13));
         SensorSN_Edits[static_cast<size_t>(i)] = serial;
+        // Below each field, in the gap to the next row; the calibration's reaches left
+        // under the channel's label.
+        CalibrationStates[static_cast<size_t>(i)] =
+            AddState(AbNumEdits[static_cast<size_t>(i)], 60, rows[i] + 24, 157, Qt::AlignRight);
+        SerialStates[static_cast<size_t>(i)] = AddState(serial, 250, serialTops[i] + 24, 195, Qt::AlignLeft);
     }
+    CanState = AddState(AbNumCAN1, 342, 53, 105, Qt::AlignLeft);
+    SlaveCanState = AddState(AbNumCAN2, 342, 83, 105, Qt::AlignLeft);
 
     Button1 = new QPushButton("Read Configuration from KORVANT", this);
     Button1->setObjectName("Button1");
     Button1->setGeometry(100, 398, 245, 41);
     Button1->setFont(WindowFont("MS Sans Serif", 13, true));
+
+    MessageLine = new QLabel(this);
+    MessageLine->setObjectName("MessageLine");
+    MessageLine->setGeometry(8, 443, 433, 36);
+    MessageLine->setWordWrap(true);
+    MessageLine->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    MessageLine->setFont(WindowFont("MS Sans Serif", 13));
 
     // Tab order: AbNumEdit3, AbNumEdit1, AbNumEdit2, AbNumEdit4, the button, the CAN
     // address, the four serial numbers, the slave CAN address.
@@ -110,11 +148,12 @@ TConfigForm::TConfigForm(TForm1& Form1)
     };
     connect(Button1, &QPushButton::clicked, this, [this] { GuardedCall([this] { Button1Click(); }); });
     InstallWindowKeys(*this, Button1);
+    PortStateChanged();
 }
 
 TConfigForm::~TConfigForm()
 {
-    Sequence().SetFields(nullptr);
+    FForm1.Link().SetConfigFields(nullptr);
 }
 
 TConfigSequence& TConfigForm::Sequence()
@@ -138,6 +177,46 @@ TAbNumEdit* TConfigForm::AddNumEdit(int left, int top, int width, double minValu
     return edit;
 }
 
+QLabel* TConfigForm::AddState(const QWidget* field, int left, int top, int width, Qt::Alignment alignment)
+{
+    auto* state = new QLabel(this);  // the window frees it
+    state->setObjectName(field->objectName() + "State");
+    state->setGeometry(left, top, width, 15);
+    state->setAlignment(alignment | Qt::AlignVCenter);
+    state->setFont(WindowFont("MS Sans Serif", 11));
+    return state;
+}
+
+std::array<QWidget*, 10> TConfigForm::Fields() const
+{
+    return {AbNumEdits[0], AbNumEdits[1], AbNumEdits[2], AbNumEdits[3], SensorSN_Edits[0], SensorSN_Edits[1],
+            SensorSN_Edits[2], SensorSN_Edits[3], AbNumCAN1, AbNumCAN2};
+}
+
+std::array<QLabel*, 10> TConfigForm::States() const
+{
+    return {CalibrationStates[0], CalibrationStates[1], CalibrationStates[2], CalibrationStates[3], SerialStates[0],
+            SerialStates[1], SerialStates[2], SerialStates[3], CanState, SlaveCanState};
+}
+
+bool TConfigForm::PortOpen() const
+{
+    return FForm1.Link().Port().Active();
+}
+
+void TConfigForm::PortStateChanged()
+{
+    const bool open = PortOpen();
+    for (QWidget* field : Fields())
+        field->setEnabled(open);
+    if (!open) {
+        MessageLine->setText(kPortClosedNotice);
+        FReportAddress = -1;
+    } else if (MessageLine->text() == kPortClosedNotice) {
+        MessageLine->clear();
+    }
+}
+
 void TConfigForm::ShowWindow()
 {
     if (!FPlaced) {
@@ -153,7 +232,17 @@ void TConfigForm::ShowWindow()
 
 void TConfigForm::Button1Click()
 {
+    if (!PortOpen()) {
+        // Nothing would answer: the fields keep what they show.
+        PortStateChanged();
+        return;
+    }
     Sequence().Start();
+    // The read shows what the controller holds: what earlier writes left goes.
+    for (QLabel* state : States())
+        state->clear();
+    MessageLine->clear();
+    FReportAddress = -1;
 }
 
 void TConfigForm::Timer1Timer()
@@ -191,4 +280,66 @@ void TConfigForm::SetVersionCaption(const QString& text)
 {
     VersionLabel1->setText(text);
     VersionLabel1->adjustSize();
+}
+
+void TConfigForm::ShowWriteCheck(const TWriteCheck& check)
+{
+    QLabel* state = nullptr;
+    for (int channel = 1; channel <= 4; ++channel) {
+        if (check.Address == protocol::CalibrationAddress(channel))
+            state = CalibrationStates.at(static_cast<size_t>(channel - 1));
+        else if (check.Address == protocol::SerialNumberAddress(channel))
+            state = SerialStates.at(static_cast<size_t>(channel - 1));
+    }
+    if (check.Address == protocol::kCanAddress)
+        state = CanState;
+    else if (check.Address == protocol::kSlaveCanAddress)
+        state = SlaveCanState;
+    if (!state)
+        return;
+
+    const QString written = SettingText(check.Address, check.Written);
+    QString text;
+    QString colour = "#606060";
+    QString report;
+    switch (check.Outcome) {
+    case TWriteCheck::wcChecking:
+        text = "checking...";
+        break;
+    case TWriteCheck::wcConfirmed:
+        text = "confirmed";
+        colour = "#006400";
+        break;
+    case TWriteCheck::wcNotConfirmed: {
+        const QString held = SettingText(check.Address, check.Held);
+        text = "not confirmed: " + held;
+        colour = "#B00000";
+        report = QString("%1 not confirmed: %2 was written %3, but the controller holds %4.")
+                     .arg(SettingName(check.Address), written, check.Repeated ? "twice" : "once", held);
+        break;
+    }
+    case TWriteCheck::wcNoAnswer:
+        text = "not confirmed: no answer";
+        colour = "#B00000";
+        report = QString("%1 not confirmed: %2 was written %3, but the controller did not answer its read-back.")
+                     .arg(SettingName(check.Address), written, check.Repeated ? "twice" : "once");
+        break;
+    case TWriteCheck::wcDropped:
+        break;
+    }
+    state->setText(text);
+    state->setStyleSheet("color: " + colour);
+    state->setToolTip(check.Outcome == TWriteCheck::wcNotConfirmed
+                          ? "Written: " + written + ". The controller holds " + SettingText(check.Address, check.Held) + "."
+                          : QString());
+    if (!report.isEmpty()) {
+        // Once per write that did not hold; the port's notice comes first.
+        if (MessageLine->text() != kPortClosedNotice) {
+            MessageLine->setText(report);
+            FReportAddress = check.Address;
+        }
+    } else if (FReportAddress == check.Address && check.Outcome != TWriteCheck::wcChecking) {
+        MessageLine->clear();
+        FReportAddress = -1;
+    }
 }

@@ -23,7 +23,10 @@ class TForm1;
 // controller field by field as the user changes them. A read shows every value as the
 // controller sent it; what the user enters in a numeric field is kept to its range at both
 // ends (an entry beyond it becomes the nearest end, shown and written), so no out-of-range
-// value is ever sent.
+// value is ever sent. Each write is read back from the controller: beside the field it says
+// whether the controller holds what was written, and a write that did not hold after a
+// second try is reported in words below the button. While the port is closed nothing can
+// be changed, and the window says so.
 class TConfigForm : public QWidget, public IConfigFields {
 public:
     explicit TConfigForm(TForm1& Form1);
@@ -35,6 +38,16 @@ public:
     TAbNumEdit* AbNumCAN2 = nullptr;
     QLabel* VersionLabel1 = nullptr;
     QPushButton* Button1 = nullptr;
+    // Beside each field: where its last write stands ("confirmed", "not confirmed: ...").
+    std::array<QLabel*, 4> CalibrationStates{};
+    std::array<QLabel*, 4> SerialStates{};
+    QLabel* CanState = nullptr;
+    QLabel* SlaveCanState = nullptr;
+    // Below the button: that the port must be opened, or the last write that did not hold.
+    QLabel* MessageLine = nullptr;
+
+    // The serial port opened or closed: the fields can be changed only while it is open.
+    void PortStateChanged();
 
     // The link's configuration read, which fills this window's fields.
     TConfigSequence& Sequence();
@@ -50,14 +63,21 @@ public:
     void SetCanAddress(double value) override;
     void SetSlaveCanAddress(double value) override;
     void SetVersionCaption(const QString& text) override;
+    void ShowWriteCheck(const TWriteCheck& check) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     TAbNumEdit* AddNumEdit(int left, int top, int width, double minValue, double maxValue);
+    QLabel* AddState(const QWidget* field, int left, int top, int width, Qt::Alignment alignment);
+    bool PortOpen() const;
+    // The fields that write to the controller.
+    std::array<QWidget*, 10> Fields() const;
+    std::array<QLabel*, 10> States() const;
 
     TForm1& FForm1;
     std::unique_ptr<TConfigWriter> FWriter;
     bool FPlaced = false;
+    int FReportAddress = -1;  // the write the message line reports, -1 for none
 };

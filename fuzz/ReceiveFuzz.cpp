@@ -116,6 +116,13 @@ struct Program : ILinkView, IConfigFields {
     void SetCanAddress(double) override {}
     void SetSlaveCanAddress(double) override {}
     void SetVersionCaption(const QString& text) override { Require(text.startsWith('V'), "version caption"); }
+    void ShowWriteCheck(const TWriteCheck& check) override
+    {
+        Require(check.Outcome != TWriteCheck::wcConfirmed || check.Held == check.Written,
+                "confirmed a value the controller does not hold");
+        Require(check.Outcome != TWriteCheck::wcNotConfirmed || (check.Repeated && check.Held != check.Written),
+                "not confirmed before a second write, or with the written value");
+    }
 };
 
 Line* line = nullptr;
@@ -135,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     Program program;
     TControllerLink link(line->comm, program);
     program.buffers = &link.Buffers();
-    link.ConfigRead().SetFields(&program);
+    link.SetConfigFields(&program);
     link.Outlets().Displays = [&](const LiveReading& reading) { program.ShowReading(reading); };
     link.Outlets().Log = [&](const LiveReading& reading) { program.LogReading(reading); };
     TConfigSequence& sequence = link.ConfigRead();
@@ -172,7 +179,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
             sequence.WindowClosed();
             break;
         case 7:
-            link.SetLive(!link.Live());
+            if (op & 8) {
+                // A setting written: a calibration value, or a serial number (read back later).
+                const std::uint8_t bytes[] = {op, static_cast<std::uint8_t>(i), 0x41, 0x42, 0x43};
+                const bool serial = op & 16;
+                if (!sequence.LoadingConfig())
+                    link.ReadBack(serial ? 0x18 : 0x10, std::span(bytes).first(serial ? 5 : 2), serial ? 5 : 2);
+            } else {
+                link.SetLive(!link.Live());
+            }
             break;
         }
         Require(buffers.RxIndex >= 0 && buffers.RxIndex <= TReceiveBuffers::kSensorSize + 1, "receive index escaped");

@@ -42,6 +42,7 @@ void TConfigSequence::Start()
 {
     if (!FPort.Active())
         return;
+    FHost.ConfigReadStarts();
     FHost.SetOnlineButtonChecked(false);
     FLoadingConfig = true;
     FRunning = true;

@@ -25,6 +25,7 @@ public:
 
     // The fields the replies fill; null for none. Not owned.
     void SetFields(IConfigFields* fields) { FFields = fields; }
+    IConfigFields* Fields() const { return FFields; }
 
     bool LoadingConfig() const { return FLoadingConfig; }
     std::int32_t ReadStep() const { return FReadStep; }

@@ -15,6 +15,13 @@ std::uint8_t Checksum(std::span<const std::uint8_t> bytes)
     return static_cast<std::uint8_t>(~sum & 0xFF);
 }
 
+Frame ReadMemoryFrame(std::uint8_t address, std::uint8_t count)
+{
+    Frame frame{kStartByte, 6, kCmdReadMemory, address, count};
+    frame.push_back(Checksum(frame));
+    return frame;
+}
+
 Frame WriteMemoryFrame(std::uint8_t address, std::span<const std::uint8_t> data)
 {
     Frame frame;

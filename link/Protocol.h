@@ -40,6 +40,10 @@ inline constexpr std::uint8_t kSlaveCanAddress = 0x0A;
 constexpr std::uint8_t CalibrationAddress(int channel) { return static_cast<std::uint8_t>(0x10 * channel); }
 constexpr std::uint8_t SerialNumberAddress(int channel) { return static_cast<std::uint8_t>(0x10 * channel + 8); }
 
+// A read-memory request: C0 06 60, address, count, checksum.
+Frame ReadMemoryFrame(std::uint8_t address, std::uint8_t count);
+// Offset of the first data byte in a read-memory reply.
+inline constexpr int kReadReplyData = 5;
 // A write-memory frame: C0, 6 + n, 62, address, n, the n data bytes, checksum.
 Frame WriteMemoryFrame(std::uint8_t address, std::span<const std::uint8_t> data);
 // Writes a 16-bit value, high byte first.

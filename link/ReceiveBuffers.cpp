@@ -14,6 +14,7 @@ std::span<std::uint8_t> TReceiveBuffers::Target(std::int32_t target)
     case rtSensor4: return Sensor4Array;
     case rtConfig: return ConfigArray;
     case rtVersion: return VersionArray;
+    case rtReadBack: return ReadBackArray;
     default: return {};
     }
 }

@@ -18,10 +18,11 @@ struct TReceiveBuffers {
     static constexpr int kConfigSize = 50;
     static constexpr int kVersionSize = 10;
     static constexpr int kLiveSize = 30;
+    static constexpr int kReadBackSize = 20;
 
     // RxTarget values.
     enum TargetBuffer : std::int32_t {
-        rtNone = 0, rtSensor1 = 1, rtSensor2, rtSensor3, rtSensor4, rtConfig, rtVersion
+        rtNone = 0, rtSensor1 = 1, rtSensor2, rtSensor3, rtSensor4, rtConfig, rtVersion, rtReadBack
     };
 
     std::array<std::uint8_t, kSensorSize> Sensor1Array{};
@@ -31,6 +32,8 @@ struct TReceiveBuffers {
     std::array<std::uint8_t, kConfigSize> ConfigArray{};
     std::array<std::uint8_t, kVersionSize> VersionArray{};
     std::array<std::uint8_t, kLiveSize> LiveArray{};
+    // The reply to a read-back of a written setting.
+    std::array<std::uint8_t, kReadBackSize> ReadBackArray{};
 
     bool Live = true;              // the mode switch: live polling, or configuration mode
     std::int32_t RxIndex = 0;      // next position to store at

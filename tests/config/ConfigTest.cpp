@@ -48,6 +48,8 @@ std::string Hex(const std::string& bytes)
     return out;
 }
 
+const char* const kPortClosedNotice = "Open the serial port (ComPort) to read or change these settings.";
+
 class ConfigTest : public testing::Test {
 protected:
     ConfigTest()
@@ -74,6 +76,43 @@ protected:
         QTest::mouseClick(config.Button1, Qt::LeftButton);
         ASSERT_TRUE(config.Sequence().Running());
         ASSERT_TRUE(WaitUntil([&] { return !config.Sequence().Running(); }));
+    }
+
+    // What the window says beside a field about its last write.
+    QString StateOf(const QWidget* field) const
+    {
+        const auto* state = config.findChild<QLabel*>(field->objectName() + "State");
+        return state && state->isVisible() ? state->text() : "(no state shown)";
+    }
+
+    // The line below the button.
+    QString MessageLine() const
+    {
+        const auto* line = config.findChild<QLabel*>("MessageLine");
+        return line && line->isVisible() ? line->text() : "(no message line)";
+    }
+
+    std::vector<QWidget*> SettingFields() const
+    {
+        return {config.AbNumEdits[0], config.AbNumEdits[1], config.AbNumEdits[2], config.AbNumEdits[3],
+                config.SensorSN_Edits[0], config.SensorSN_Edits[1], config.SensorSN_Edits[2],
+                config.SensorSN_Edits[3], config.AbNumCAN1, config.AbNumCAN2};
+    }
+
+    void ExpectFieldsEnabled(bool enabled) const
+    {
+        for (const QWidget* field : SettingFields())
+            EXPECT_EQ(field->isEnabled(), enabled) << field->objectName().toStdString();
+    }
+
+    // Types text into a field; a numeric field takes it with Return.
+    void TypeInto(QLineEdit* field, const char* text)
+    {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        if (dynamic_cast<TAbNumEdit*>(field))
+            QTest::keyClick(field, Qt::Key_Return);
     }
 
     ScopedConfigHome home;
@@ -247,6 +286,35 @@ INSTANTIATE_TEST_SUITE_P(
         ReadAsSent{"SilentController", {"--fault", "silence"}, {"0", "0", "0", "0", "0", "0"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Nothing can be changed without a port, and the window says why; the button with the port
+// closed says the same instead of filling the fields with what nobody sent.
+TEST_F(ConfigTest, WithThePortClosedNoFieldCanBeChangedAndTheWindowSaysSo)
+{
+    SimProcess sim({"--com", "1", "--lambda", "all=1.000"});
+    form.show();
+    config.ShowWindow();
+    ExpectFieldsEnabled(false);
+    EXPECT_EQ(MessageLine(), kPortClosedNotice);
+    QTest::keyClicks(config.SensorSN_Edits[0], "AB");
+    TypeInto(config.AbNumEdits[0], "1200");
+    EXPECT_EQ(config.SensorSN_Edits[0]->text(), "*****");
+    EXPECT_EQ(config.AbNumEdits[0]->text(), "0");
+    QTest::mouseClick(config.Button1, Qt::LeftButton);
+    EXPECT_FALSE(config.Sequence().Running());
+    EXPECT_EQ(MessageLine(), kPortClosedNotice);
+
+    OpenPort();
+    ExpectFieldsEnabled(true);
+    EXPECT_EQ(MessageLine(), "");
+    form.VaComm().Close();
+    ExpectFieldsEnabled(false);
+    EXPECT_EQ(MessageLine(), kPortClosedNotice);
+    SimProcess::StatsMap stats = sim.Stats();
+    EXPECT_EQ(stats["write"], 0);
+    EXPECT_EQ(stats["read"], 0);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
 TEST_F(ConfigTest, ReadWithThePortClosedDoesNothing)
 {
     form.show();
@@ -261,7 +329,8 @@ TEST_F(ConfigTest, ReadWithThePortClosedDoesNothing)
 
 namespace {
 
-// The program's port on a pseudo-terminal: the test reads every frame it sends.
+// The program's port on a pseudo-terminal: the test reads every frame it sends and answers
+// as a controller whose memory holds every write, so each write reads back as written.
 class ConfigWriteTest : public ConfigTest {
 protected:
     void SetUp() override
@@ -272,21 +341,64 @@ protected:
         config.ShowWindow();
     }
 
-    // The write frames sent so far (live requests in between are skipped).
+    // Takes in what the program sent and answers its reads and writes; live requests get
+    // no answer.
+    void Serve()
+    {
+        received += pty.Drain(std::chrono::milliseconds(0));
+        while (served + 1 < received.size()) {
+            const size_t length = static_cast<std::uint8_t>(received[served + 1]);
+            if (static_cast<std::uint8_t>(received[served]) != 0xC0 || length < 4) {
+                ADD_FAILURE() << "not a frame at " << served << ": " << Hex(received.substr(served));
+                served = received.size();
+                return;
+            }
+            if (served + length > received.size())
+                return;
+            const std::string frame = received.substr(served, length);
+            served += length;
+            const auto at = [&](size_t i) { return static_cast<std::uint8_t>(frame[i]); };
+            std::string answer;
+            if (at(2) == 0x62) {
+                frames.push_back(Hex(frame));
+                for (size_t i = 0; i < at(4); ++i)
+                    memory[(at(3) + i) % memory.size()] = frame[5 + i];
+                answer = std::string{'\xC0', 6, 0x62, frame[3], frame[4]};
+            } else if (at(2) == 0x60) {
+                frames.push_back(Hex(frame));
+                answer = std::string{'\xC0', static_cast<char>(6 + at(4)), 0x60, frame[3], frame[4]};
+                for (size_t i = 0; i < at(4); ++i)
+                    answer += memory[(at(3) + i) % memory.size()];
+            }
+            if (!answer.empty()) {
+                unsigned sum = 0;
+                for (const unsigned char c : answer)
+                    sum += c;
+                pty.Send(answer + static_cast<char>(0xFF - sum % 256));
+            }
+        }
+    }
+
+    // The write frames and reads sent since the last call, once every write has been read
+    // back (live requests are skipped).
+    std::vector<std::string> SentFrames()
+    {
+        EXPECT_TRUE(WaitUntil([&] {
+            Serve();
+            return !form.Link().ReadingBack();
+        }));
+        Serve();
+        return std::exchange(frames, {});
+    }
+
+    // The write frames among them.
     std::vector<std::string> WriteFrames()
     {
-        QTest::qWait(50);
-        received += pty.Drain(std::chrono::milliseconds(100));
-        std::vector<std::string> frames;
-        for (size_t i = 0; i + 1 < received.size();) {
-            const size_t length = static_cast<unsigned char>(received[i + 1]);
-            if (static_cast<unsigned char>(received[i]) != 0xC0 || length < 4 || i + length > received.size())
-                break;
-            if (static_cast<unsigned char>(received[i + 2]) == 0x62)
-                frames.push_back(Hex(received.substr(i, length)));
-            i += length;
-        }
-        return frames;
+        std::vector<std::string> writes;
+        for (const std::string& frame : SentFrames())
+            if (frame.substr(6, 2) == "62")
+                writes.push_back(frame);
+        return writes;
     }
 
     void Type(TAbNumEdit* edit, const char* text)
@@ -299,6 +411,9 @@ protected:
 
     PseudoTerminal pty;
     std::string received;
+    size_t served = 0;
+    std::vector<std::string> frames;
+    std::string memory = std::string(256, '\0');
 };
 
 }  // namespace
@@ -327,7 +442,6 @@ TEST_F(ConfigWriteTest, NumericFieldsWriteTheirValueInRange)
         TAbNumEdit* edit = field == "can"     ? config.AbNumCAN1
                            : field == "slave" ? config.AbNumCAN2
                                               : config.AbNumEdits[static_cast<size_t>(field.back() - '1')];
-        received.clear();
         Type(edit, c.typed);
         EXPECT_EQ(edit->text(), c.shown) << c.field << " " << c.typed;
         const std::vector<std::string> frames = WriteFrames();
@@ -346,10 +460,152 @@ TEST_F(ConfigWriteTest, EachTypedCharacterOfASerialNumberIsOneFrame)
     serial->selectAll();
     QTest::keyClick(serial, Qt::Key_Backspace);
     EXPECT_EQ(WriteFrames(), std::vector<std::string>{"C0 0B 62 18 05 00 00 00 00 00 B5"}) << "clearing sends too";
-    received.clear();
     QTest::keyClicks(serial, "XY123");
     const std::vector<std::string> frames = WriteFrames();
     ASSERT_EQ(frames.size(), 5u);
     EXPECT_EQ(frames.front(), "C0 0B 62 18 05 58 00 00 00 00 5D");
     EXPECT_EQ(frames.back(), "C0 0B 62 18 05 58 59 31 32 33 6E");
+}
+
+// Each write is read back with a read request of its own address and byte count, and then
+// shows as confirmed. A serial number is read back once, after its typing paused.
+TEST_F(ConfigWriteTest, EachWriteIsReadBackFromItsOwnAddressAndShownConfirmed)
+{
+    struct Case {
+        const char* field;
+        const char* typed;
+        std::vector<std::string> frames;
+    };
+    const Case cases[] = {
+        // field   typed   frames sent: the writes, then the read-back
+        {"cal3", "1000", {"C0 08 62 30 02 03 E8 B8", "C0 06 60 30 02 A7"}},
+        {"can", "2046", {"C0 08 62 02 02 07 FE CC", "C0 06 60 02 02 D5"}},
+        {"slave", "1500", {"C0 08 62 0A 02 05 DC E8", "C0 06 60 0A 02 CD"}},
+        {"sn4", "XY123",
+         {"C0 0B 62 48 05 58 00 00 00 00 2D", "C0 0B 62 48 05 58 59 00 00 00 D4", "C0 0B 62 48 05 58 59 31 00 00 A3",
+          "C0 0B 62 48 05 58 59 31 32 00 71", "C0 0B 62 48 05 58 59 31 32 33 3E", "C0 06 60 48 05 8C"}},
+    };
+    for (const Case& c : cases) {
+        const std::string field = c.field;
+        QLineEdit* edit = field == "can"     ? config.AbNumCAN1
+                          : field == "slave" ? config.AbNumCAN2
+                          : field == "sn4"   ? config.SensorSN_Edits[3]
+                                             : config.AbNumEdits[static_cast<size_t>(field.back() - '1')];
+        TypeInto(edit, c.typed);
+        EXPECT_EQ(SentFrames(), c.frames) << c.field;
+        EXPECT_EQ(StateOf(edit), "confirmed") << c.field;
+    }
+    EXPECT_EQ(MessageLine(), "");
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+namespace {
+
+// column: name, stand-in arguments, read first (else live polling runs), field, typed text,
+// state shown beside the field, write and read frames the stand-in took after the read,
+// report on the message line
+struct ConfirmCase {
+    const char* name;
+    std::vector<std::string> simArgs;
+    bool readFirst;
+    const char* field;
+    const char* typed;
+    const char* state;
+    long long writes;
+    long long reads;
+    const char* report;
+};
+
+void PrintTo(const ConfirmCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ConfigConfirmTest : public ConfigTest, public testing::WithParamInterface<ConfirmCase> {};
+
+}  // namespace
+
+// A write that does not hold is written and read back once more, then shown as not
+// confirmed with what the controller holds, and reported once in the window, without a box.
+TEST_P(ConfigConfirmTest, FieldShowsWhatTheControllerHolds)
+{
+    const ConfirmCase& c = GetParam();
+    std::vector<std::string> args{"--com", "1", "--lambda", "all=1.000"};
+    args.insert(args.end(), c.simArgs.begin(), c.simArgs.end());
+    SimProcess sim(args);
+    form.show();
+    OpenPort();
+    OpenConfigWindow();
+    if (c.readFirst)
+        ReadConfiguration();
+    const long long live = sim.Stats()["live_requests"];
+    const long long writes = sim.Stats()["write"];
+    const long long reads = sim.Stats()["read"];
+
+    const std::string field = c.field;
+    QLineEdit* edit = field.starts_with("sn") ? static_cast<QLineEdit*>(config.SensorSN_Edits[static_cast<size_t>(field.back() - '1')])
+                                              : config.AbNumEdits[static_cast<size_t>(field.back() - '1')];
+    TypeInto(edit, c.typed);
+    ASSERT_TRUE(WaitUntil([&] { return StateOf(edit) != "checking..."; }));
+    EXPECT_EQ(StateOf(edit), c.state);
+    SimProcess::StatsMap stats = sim.Stats();
+    EXPECT_EQ(stats["write"] - writes, c.writes);
+    EXPECT_EQ(stats["read"] - reads, c.reads);
+    EXPECT_EQ(MessageLine(), c.report);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+
+    // Live polling goes on as it did before the write.
+    EXPECT_EQ(form.OnlineButtonChecked(), !c.readFirst);
+    if (!c.readFirst) {
+        const long long before = sim.Stats()["live_requests"];
+        EXPECT_TRUE(WaitUntil([&] { return sim.Stats()["live_requests"] > before + 2; }));
+    } else {
+        EXPECT_EQ(sim.Stats()["live_requests"], live);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Config, ConfigConfirmTest,
+    testing::Values(
+        ConfirmCase{"Confirmed", {}, true, "cal1", "1200", "confirmed", 1, 1, ""},
+        ConfirmCase{"ConfirmedWhileLivePollingRuns", {}, false, "cal1", "1200", "confirmed", 1, 1, ""},
+        ConfirmCase{"FirstWriteLost", {"--fault", "writes:ignore:1"}, true, "cal1", "1200", "confirmed", 2, 2, ""},
+        ConfirmCase{"WritesIgnored", {"--fault", "writes:ignore"}, true, "cal1", "1200", "not confirmed: 1000", 2, 2,
+                    "CH1 calibration value not confirmed: 1200 was written twice, but the controller holds 1000."},
+        ConfirmCase{"WritesIgnoredWhileLivePollingRuns", {"--fault", "writes:ignore"}, false, "cal1", "1200",
+                    "not confirmed: 1000", 2, 2,
+                    "CH1 calibration value not confirmed: 1200 was written twice, but the controller holds 1000."},
+        ConfirmCase{"WritesAltered", {"--fault", "writes:alter"}, true, "cal2", "1200", "not confirmed: 1201", 2, 2,
+                    "CH2 calibration value not confirmed: 1200 was written twice, but the controller holds 1201."},
+        ConfirmCase{"SerialNumberReadBackOnceTypingPaused", {}, true, "sn2", "XY123", "confirmed", 5, 1, ""},
+        ConfirmCase{"SerialNumberIgnored", {"--fault", "writes:ignore"}, false, "sn2", "XY123",
+                    "not confirmed: \"SN002\"", 6, 2,
+                    "CH2 serial number not confirmed: \"XY123\" was written twice, but the controller holds \"SN002\"."},
+        ConfirmCase{"SilentController", {"--fault", "silence"}, true, "cal3", "1200", "not confirmed: no answer", 2, 2,
+                    "CH3 calibration value not confirmed: 1200 was written twice, but the controller did not answer "
+                    "its read-back."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The picture of a confirmed and a not-confirmed field, to look at.
+TEST_F(ConfigReadTest, ConfirmedAndNotConfirmedFieldsSideBySide)
+{
+    OpenConfigWindow();
+    ReadConfiguration();
+    TypeInto(config.AbNumEdits[0], "1200");
+    ASSERT_TRUE(WaitUntil([&] { return StateOf(config.AbNumEdits[0]) == "confirmed"; }));
+    ASSERT_EQ(sim->Command("fault writes:alter"), "ok faults writes:alter");
+    TypeInto(config.SensorSN_Edits[1], "XY123");
+    ASSERT_TRUE(WaitUntil([&] { return StateOf(config.SensorSN_Edits[1]) != "checking..."; }));
+    EXPECT_EQ(StateOf(config.SensorSN_Edits[1]), "not confirmed: \"XY124\"");
+    EXPECT_EQ(StateOf(config.AbNumEdits[0]), "confirmed");
+    EXPECT_EQ(sim->Command("peek 0x10 2"), "ok 04 B0");
+    QDir().mkpath(KORVANT_SCREENSHOT_DIR);
+    config.grab().save(QString(KORVANT_SCREENSHOT_DIR) + "/config-confirmed.png");
+
+    // A read shows what the controller holds; the states of earlier writes go.
+    ReadConfiguration();
+    EXPECT_EQ(config.SensorSN_Edits[1]->text(), "XY124");
+    EXPECT_EQ(StateOf(config.SensorSN_Edits[1]), "");
+    EXPECT_EQ(MessageLine(), "");
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -115,6 +116,19 @@ protected:
         EXPECT_EQ(static_cast<long long>(log.Readings), stats.at("live_valid"));
         EXPECT_TRUE(log.BadLines.empty()) << log.BadLines.front();
         EXPECT_TRUE(rig->Messages().empty()) << Messages();
+    }
+
+    // Types a calibration value for channel 1 into the configuration window, opened
+    // without a read.
+    void TypeCalibration(const char* text)
+    {
+        TConfigForm& config = *Form().ConfigForm;
+        config.ShowWindow();
+        TAbNumEdit* edit = config.AbNumEdits[0];
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
     }
 
     std::unique_ptr<ProgramRig> rig;
@@ -285,7 +299,7 @@ TEST_F(FaultTest, HangUpLosesNoLineAndAddsNone)
 namespace {
 
 // What comes between a reply's arrival and the next live tick.
-enum class Interruption { PortOpenedAgain, ConfigurationRead, DeviceGoneAndBack };
+enum class Interruption { PortOpenedAgain, ConfigurationRead, DeviceGoneAndBack, WriteReadBack };
 
 // column: name, interruption, messages it shows
 struct OldReplyCase {
@@ -316,6 +330,16 @@ protected:
             ASSERT_TRUE(Form().OnlineButtonChecked());
             break;
         }
+        case Interruption::WriteReadBack:
+            // The window opened without a read: live polling runs, and pauses for the
+            // read-back of the write (which the silent stand-in never answers).
+            TypeCalibration("1234");
+            for (int tick = 0; Form().Link().ReadingBack(); ++tick) {
+                ASSERT_LT(tick, 40) << "the read-back never ended";
+                Form().Timer2Timer();
+            }
+            ASSERT_TRUE(Form().OnlineButtonChecked());
+            break;
         case Interruption::DeviceGoneAndBack:
             ASSERT_EQ(Sim().Command("hangup").rfind("ok", 0), 0u);
             ASSERT_TRUE(WaitUntil([&] { return !rig->Messages().empty() && !Form().VaComm().Active(); }));
@@ -357,8 +381,48 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, OldReplyTest,
     testing::Values(OldReplyCase{"PortOpenedAgain", Interruption::PortOpenedAgain, 0},
                     OldReplyCase{"ConfigurationRead", Interruption::ConfigurationRead, 0},
-                    OldReplyCase{"DeviceGoneAndBack", Interruption::DeviceGoneAndBack, 1}),
+                    OldReplyCase{"DeviceGoneAndBack", Interruption::DeviceGoneAndBack, 1},
+                    OldReplyCase{"WriteReadBack", Interruption::WriteReadBack, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A write while live polling runs: the poll pauses for the write's read-back and starts over
+// after it. Every valid reply is logged once; neither the write's answer nor the read-back's
+// is ever taken for a reading, and the reply that waited when the poll paused is dropped:
+// its time would be wrong after the pause.
+TEST_F(FaultTest, ReadBackOfAWritePausesLivePollingAndLosesOrRepeatsNoReading)
+{
+    Start({"--lambda", "all=1.000"});
+    for (int i = 0; i < 3; ++i)
+        Exchange(kReplySize);
+    TypeCalibration("1234");
+    ASSERT_TRUE(Form().Link().ReadingBack());
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto stats = Sim().Stats();
+        return stats.at("write") == 1 && stats.at("pending") == 0;
+    }));
+    constexpr int kReadBackReply = 6 + 2;
+    for (int tick = 0; Form().Link().ReadingBack(); ++tick) {
+        ASSERT_LT(tick, 40) << "the read-back never ended";
+        Form().Timer2Timer();
+        if (Form().Buffers().RxTarget == TReceiveBuffers::rtReadBack) {
+            ASSERT_TRUE(WaitUntil([&] { return Form().Buffers().RxIndex >= 1 + kReadBackReply; }))
+                << "the read-back was not answered";
+        }
+    }
+    EXPECT_EQ(Form().ConfigForm->CalibrationStates[0]->text(), "confirmed");
+    EXPECT_EQ(Sim().Command("peek 0x10 2"), "ok 04 D2");
+    EXPECT_EQ(Sim().Stats().at("live_requests"), requests) << "no live request during the read-back";
+    EXPECT_TRUE(Form().OnlineButtonChecked());
+    Exchange(kReplySize);  // starts over: the reply that waited is not shown
+    for (int i = 0; i < 5; ++i)
+        Exchange(kReplySize);
+    Finish();
+    const ProgramRig::LogContents log = rig->ReadLog();
+    EXPECT_EQ(static_cast<long long>(log.Readings), Sim().Stats().at("live_valid") - 1) << "all but the dropped one";
+    EXPECT_EQ(log.Readings, 8u) << "two before the write, six after it";
+    EXPECT_TRUE(log.BadLines.empty()) << log.BadLines.front();
+    EXPECT_TRUE(rig->Messages().empty()) << Messages();
+}
 
 // The busy window of the live tick's delayed-delivery case, during the configuration read:
 // the answer to one block's request waits for its delivery when the next step sends the

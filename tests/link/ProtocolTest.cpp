@@ -65,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
         FixedRequestCase{"Sensor2", Bytes(Sensor2Request), Bytes({0xC0, 0x06, 0x60, 0x20, 0x10, 0xA9})},
         FixedRequestCase{"Sensor3", Bytes(Sensor3Request), Bytes({0xC0, 0x06, 0x60, 0x30, 0x20, 0x89})},
         FixedRequestCase{"Sensor4", Bytes(Sensor4Request), Bytes({0xC0, 0x06, 0x60, 0x40, 0x20, 0x79})},
-        FixedRequestCase{"Config", Bytes(ConfigRequest), Bytes({0xC0, 0x06, 0x60, 0x00, 0x20, 0xB9})}),
+        FixedRequestCase{"Config", Bytes(ConfigRequest), Bytes({0xC0, 0x06, 0x60, 0x00, 0x20, 0xB9})},
+        FixedRequestCase{"BuiltSensor1", ReadMemoryFrame(0x10, 0x10), Bytes({0xC0, 0x06, 0x60, 0x10, 0x10, 0xB9})},
+        FixedRequestCase{"ReadBackSerial4", ReadMemoryFrame(0x48, 5), Bytes({0xC0, 0x06, 0x60, 0x48, 0x05, 0x8C})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WriteFrameCase {

@@ -140,10 +140,10 @@ TEST(SimFaultSettings, DescriptionReadsBackAsTheSameSettings)
 {
     const auto now = Clock::now();
     FaultSettings faults;
-    for (const char* text : {"checksum:every:4", "split:120:5", "garbage:3", "slow:50"})
+    for (const char* text : {"checksum:every:4", "split:120:5", "garbage:3", "slow:50", "writes:alter:2"})
         ApplyFault(faults, text, now);
     const std::string text = DescribeFaults(faults, now);
-    EXPECT_EQ(text, "checksum:every:4 split:120:5 garbage:3 slow:50");
+    EXPECT_EQ(text, "checksum:every:4 split:120:5 garbage:3 slow:50 writes:alter:2");
 
     ClearFault(faults, "all");
     EXPECT_EQ(DescribeFaults(faults, now), "none");
@@ -162,4 +162,47 @@ INSTANTIATE_TEST_SUITE_P(Texts, SimFaultTextErrors,
                          ::testing::Values("", "boom", "checksum", "checksum:1.5", "checksum:-0.1",
                                            "checksum:every:0", "checksum:each:3", "silence:x",
                                            "silence:-1", "split:abc", "split:100:0", "garbage",
-                                           "garbage:-2", "slow", "slow:1.5", "hangup", "hangup:-1"));
+                                           "garbage:-2", "slow", "slow:1.5", "hangup", "hangup:-1", "writes",
+                                           "writes:keep", "writes:ignore:0", "writes:alter:x"));
+
+namespace {
+
+// column: faults, frames written one after the other, what each stores in turn (hex; the
+// frame's checksum is recomputed so the frame stays a valid one)
+struct WriteFaultCase {
+    const char* fault;
+    std::vector<const char*> stored;
+};
+
+}  // namespace
+
+// Two writes of 2 bytes at 0x10 (1000, then 1001) into a memory holding 03 20 there.
+TEST(SimWriteFaults, ChangeWhatAWriteStoresForAsManyWritesAsAsked)
+{
+    const WriteFaultCase cases[] = {
+        // fault               what the two writes store
+        {nullptr, {"03E8", "03E9"}},
+        {"writes:ignore", {"0320", "0320"}},
+        {"writes:ignore:1", {"0320", "03E9"}},
+        {"writes:alter", {"03E9", "03EA"}},
+        {"writes:alter:1", {"03E9", "03E9"}},
+    };
+    for (const WriteFaultCase& c : cases) {
+        FaultSettings faults;
+        if (c.fault)
+            ApplyFault(faults, c.fault, Clock::now());
+        MemoryImage memory{};
+        memory[0x10] = 0x03;
+        memory[0x11] = 0x20;
+        std::uint8_t low = 0xE8;
+        for (const char* expected : c.stored) {
+            const Bytes sent = MakeFrame(kWriteMemory, Bytes{0x10, 0x02, 0x03, low++});
+            const Bytes taken = FaultyWrite(faults, sent, memory);
+            ASSERT_EQ(taken.size(), sent.size());
+            EXPECT_TRUE(HasValidChecksum(taken)) << (c.fault ? c.fault : "none");
+            EXPECT_EQ(Bytes(taken.begin() + 5, taken.begin() + 7), Hex(expected)) << (c.fault ? c.fault : "none");
+        }
+        const std::string left = DescribeFaults(faults, Clock::now());
+        EXPECT_EQ(left, c.fault && !std::string(c.fault).ends_with(":1") ? c.fault : "none");
+    }
+}

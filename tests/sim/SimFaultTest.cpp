@@ -142,6 +142,22 @@ TEST_F(SimFaultInjection, GarbageFollowsEachReply)
     EXPECT_EQ(stats.at("live_valid"), 2);
 }
 
+// The controller acknowledges a write it did not store as it is: the program can tell only
+// by reading the memory back.
+TEST_F(SimFaultInjection, IgnoredAndAlteredWritesAreAcknowledgedAllTheSame)
+{
+    Start({"--fault", "writes:ignore:1", "--poke", "0x10=0320"});
+    const Bytes write = Hex("C0 08 62 10 02 03 E8 D8");
+    const Bytes ack = Hex("C0 06 62 10 02 C5");
+    const Bytes readBack = Hex("C0 06 60 10 02 C7");
+    EXPECT_EQ(End().Ask(write, ack.size()), ack);
+    EXPECT_EQ(Hex(End().Ask(readBack, 8)), "C0 08 60 10 02 03 20 A2") << "ignored";
+    EXPECT_EQ(Sim().Command("fault writes:alter"), "ok faults writes:alter");
+    EXPECT_EQ(End().Ask(write, ack.size()), ack);
+    EXPECT_EQ(Hex(End().Ask(readBack, 8)), "C0 08 60 10 02 03 E9 D9") << "altered";
+    EXPECT_EQ(Sim().Stats().at("write"), 2);
+}
+
 TEST_F(SimFaultInjection, SlowRepliesComeLater)
 {
     Start({"--fault", "slow:3000"});

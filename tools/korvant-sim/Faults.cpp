@@ -78,9 +78,17 @@ void ApplyFault(FaultSettings& faults, std::string_view text, Clock::time_point 
     } else if (kind == "hangup") {
         NeedParts(parts, 2, 2, "hangup:SECONDS");
         faults.HangupAt = now + Seconds(parts[1], "hangup");
+    } else if (kind == "writes") {
+        NeedParts(parts, 2, 3, "writes:ignore[:N] or writes:alter[:N]");
+        if (parts[1] != "ignore" && parts[1] != "alter")
+            throw std::invalid_argument("fault syntax: writes:ignore[:N] or writes:alter[:N]");
+        const unsigned left =
+            parts.size() == 3 ? static_cast<unsigned>(ParseCount(parts[2], "writes count", 1, 1000000)) : 0;
+        faults.Writes = parts[1] == "ignore" ? WriteFault::Ignore : WriteFault::Alter;
+        faults.WritesLeft = left;
     } else {
         throw std::invalid_argument("unknown fault '" + std::string(kind) +
-                                    "' (checksum, silence, split, garbage, slow or hangup)");
+                                    "' (checksum, silence, split, garbage, slow, hangup or writes)");
     }
 }
 
@@ -103,9 +111,12 @@ void ClearFault(FaultSettings& faults, std::string_view kind)
         faults.Slow = Milliseconds(0);
     } else if (kind == "hangup") {
         faults.HangupAt.reset();
+    } else if (kind == "writes") {
+        faults.Writes = WriteFault::None;
+        faults.WritesLeft = 0;
     } else {
         throw std::invalid_argument("unknown fault '" + std::string(kind) +
-                                    "' (checksum, silence, split, garbage, slow, hangup or all)");
+                                    "' (checksum, silence, split, garbage, slow, hangup, writes or all)");
     }
 }
 
@@ -132,8 +143,32 @@ std::string DescribeFaults(const FaultSettings& faults, Clock::time_point now)
         out << " slow:" << faults.Slow.count();
     if (faults.HangupAt)
         out << " hangup:" << SecondsLeft(*faults.HangupAt, now);
+    if (faults.Writes != WriteFault::None) {
+        out << (faults.Writes == WriteFault::Ignore ? " writes:ignore" : " writes:alter");
+        if (faults.WritesLeft > 0)
+            out << ':' << faults.WritesLeft;
+    }
     const std::string text = out.str();
     return text.empty() ? "none" : text.substr(1);
+}
+
+Bytes FaultyWrite(FaultSettings& faults, Bytes frame, const MemoryImage& memory)
+{
+    // C0, length, 62, address, count, the data, checksum
+    if (faults.Writes == WriteFault::None || frame.size() < 7 || frame.size() != 6u + frame[4])
+        return frame;
+    const std::uint8_t address = frame[3];
+    const std::size_t count = frame[4];
+    if (faults.Writes == WriteFault::Ignore) {
+        for (std::size_t i = 0; i < count; ++i)
+            frame[5 + i] = memory[(address + i) % memory.size()];
+    } else {
+        ++frame[4 + count];
+    }
+    frame.back() = Checksum(std::span(frame).first(frame.size() - 1));
+    if (faults.WritesLeft > 0 && --faults.WritesLeft == 0)
+        faults.Writes = WriteFault::None;
+    return frame;
 }
 
 bool ReplyShaper::Silent(Clock::time_point now) const

@@ -26,6 +26,11 @@ using Milliseconds = std::chrono::milliseconds;
 //   garbage:N           send N random bytes after each reply
 //   slow:MS             send each reply MS later
 //   hangup:SECONDS      hang up that long from now (the "hangup" command does it at once)
+//   writes:ignore[:N]   acknowledge writes but store nothing (only the next N writes)
+//   writes:alter[:N]    acknowledge writes but store a different value: the last data
+//                       byte plus one (only the next N writes)
+enum class WriteFault { None, Ignore, Alter };
+
 struct FaultSettings {
     double ChecksumProbability = 0;
     unsigned ChecksumEvery = 0;
@@ -36,14 +41,22 @@ struct FaultSettings {
     std::size_t Garbage = 0;
     Milliseconds Slow{0};
     std::optional<Clock::time_point> HangupAt;
+    WriteFault Writes = WriteFault::None;
+    unsigned WritesLeft = 0;  // 0 with a write fault: every write
 };
 
 // Turns one fault on; durations count from `now`. Throws std::invalid_argument.
 void ApplyFault(FaultSettings& faults, std::string_view text, Clock::time_point now);
-// Turns off one kind of fault (checksum, silence, split, garbage, slow, hangup) or "all".
+// Turns off one kind of fault (checksum, silence, split, garbage, slow, hangup, writes) or
+// "all".
 void ClearFault(FaultSettings& faults, std::string_view kind);
 // The faults in force, in the option syntax, or "none".
 std::string DescribeFaults(const FaultSettings& faults, Clock::time_point now);
+
+// A write-memory frame as the controller takes it under the write faults: as sent, with the
+// data the memory already holds (ignored), or with its last data byte changed (altered).
+// A write fault limited to N writes counts this one and ends after the last.
+Bytes FaultyWrite(FaultSettings& faults, Bytes frame, const MemoryImage& memory);
 
 // What a chunk counts for once its last byte has been written.
 enum class Tally { None, LiveValid, LiveWarmup, LiveCorrupt, Garbage };

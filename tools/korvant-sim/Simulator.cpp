@@ -187,6 +187,8 @@ void Simulator::ReadDevice(Clock::time_point now)
 void Simulator::AnswerFrames(Clock::time_point now)
 {
     while (auto frame = FParser.Next()) {
+        if (frame->size() > 2 && (*frame)[2] == kWriteMemory)
+            frame = FaultyWrite(FShaper.Faults(), std::move(*frame), FState.Memory);
         auto answer = Handle(*frame, FState, [&] { return Sample(now); });
         if (!answer)
             continue;
