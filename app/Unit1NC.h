@@ -13,6 +13,7 @@
 
 #include "app/InstrumentSettings.h"
 #include "history/ReadingRing.h"
+#include "history/ShownReadings.h"
 #include "link/ControllerLink.h"
 #include "link/LinkView.h"
 #include "link/LiveReading.h"
@@ -31,6 +32,7 @@ class TAbValueInd;
 class TAboutForm;
 class TComPortForm;
 class TConfigForm;
+class TInstrumentsWindow;
 class TTrendWindow;
 class TObject;
 class TVaComm;
@@ -53,6 +55,7 @@ public:
     TAboutForm* AboutForm = nullptr;
     TConfigForm* ConfigForm = nullptr;
     TTrendWindow* TrendForm = nullptr;
+    TInstrumentsWindow* InstrumentsForm = nullptr;
 
     std::array<TAb270Meter*, 4> Meters{};         // Meter1..Meter4
     std::array<TAbValueInd*, 4> ValueInds{};      // ValueInd1..ValueInd4
@@ -73,6 +76,7 @@ public:
     QAction* Config1 = nullptr;
     QAction* About1 = nullptr;
     QAction* Chart1 = nullptr;  // "Chart", after "About": the trend window
+    QAction* Instruments1 = nullptr;  // "Instruments", after "Chart": the tuner's aids
 
     TVaComm& VaComm() { return *FVaComm1; }
     TControllerLink& Link() { return *FLink; }
@@ -101,6 +105,7 @@ public:
     void Config1Click();
     void About1Click();
     void Chart1Click();
+    void Instruments1Click();
     // Passes an error on to the message boxes, unless it is a serial device that has gone
     // (EVaCommDeviceGone): then the port is closed and one message names the device.
     void ReportError(const std::string& Message, const std::exception_ptr& Error = nullptr);
@@ -108,6 +113,8 @@ public:
     // The tuner's aids on the instruments; applied at once.
     const TInstrumentSettings& Instruments() const { return FInstruments; }
     void SetInstruments(const TInstrumentSettings& settings);
+    // What the meters and readouts show of the readings: the unit and the smoothing.
+    const TShownReadings& Shown() const { return FShown; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -120,6 +127,9 @@ protected:
 private:
     // The reading outlets: the meters, readouts and supply voltage; the log line.
     void ShowReading(const LiveReading& reading);
+    // The meters, readouts and trend dressed for the unit and smoothing chosen, showing
+    // the same readings anew.
+    void ShowUnitAndSmoothing();
     void LogReading(const LiveReading& reading);
     void AppendLogLine(const std::array<float, 4>& meters, TDateTime time);
     void VaComm1Close(TObject* Sender);
@@ -137,4 +147,5 @@ private:
     std::unique_ptr<TReadingRing> FHistory;
     bool FPlaced = false;
     TInstrumentSettings FInstruments;
+    TShownReadings FShown;
 };
