@@ -18,12 +18,15 @@
 
 #include "app/DesignSettings.h"
 #include "app/InstrumentAids.h"
+#include "app/InstrumentLabels.h"
+#include "app/InstrumentsWindow.h"
 #include "app/Logo.h"
 #include "app/Unit2.h"
 #include "app/Unit4.h"
 #include "app/Unit7.h"
 #include "app/WindowFonts.h"
 #include "charts/TrendWindow.h"
+#include "charts/UnitChooser.h"
 #include "platform/framework/ApplicationErrors.h"
 #include "platform/framework/Canvas.h"
 #include "platform/framework/Exception.h"
@@ -122,6 +125,7 @@ TForm1::TForm1() : FVaComm1(std::make_unique<TVaComm>(nullptr)), FHistory(std::m
     Config1 = menuBar()->addAction("Con&fig");
     About1 = menuBar()->addAction("&About");
     Chart1 = menuBar()->addAction("C&hart");
+    Instruments1 = menuBar()->addAction("&Instruments");
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(kTimerInterval);
@@ -157,6 +161,7 @@ TForm1::TForm1() : FVaComm1(std::make_unique<TVaComm>(nullptr)), FHistory(std::m
     connect(Config1, &QAction::triggered, this, guarded([this] { Config1Click(); }));
     connect(About1, &QAction::triggered, this, guarded([this] { About1Click(); }));
     connect(Chart1, &QAction::triggered, this, guarded([this] { Chart1Click(); }));
+    connect(Instruments1, &QAction::triggered, this, guarded([this] { Instruments1Click(); }));
 
     AskLogFileName = [this] { return SaveTextFileDialog1(); };
     FLog.SetOnChange([this] { GuardedCall([this] { LogChanged(); }); });
@@ -217,10 +222,12 @@ void TForm1::VaComm1RxChar(TObject*, std::int32_t)
 
 void TForm1::ShowReading(const LiveReading& reading)
 {
-    // The readouts show what the meters show: the value as stored in single precision.
+    // The readouts show what the meters show: the value as stored in single precision, in
+    // the unit chosen, averaged when asked to.
+    const TShownReadings::TValues shown = FShown.Add(reading.Lambda, SteadySeconds());
     for (size_t i = 0; i < Meters.size(); ++i) {
-        Meters[i]->SetValue(reading.Lambda[i]);
-        ValueInds[i]->SetValue(reading.Lambda[i]);
+        Meters[i]->SetValue(shown[i]);
+        ValueInds[i]->SetValue(shown[i]);
     }
     VoltsInd1->SetValue(reading.Volts);
     LED2->SetChecked(false);
@@ -229,7 +236,10 @@ void TForm1::ShowReading(const LiveReading& reading)
 
 void TForm1::SetInstruments(const TInstrumentSettings& settings)
 {
-    FInstruments = settings;
+    const TInstrumentSettings old = std::exchange(FInstruments, settings);
+    if (settings.Unit != old.Unit || settings.Smoothing != old.Smoothing)
+        ShowUnitAndSmoothing();
+    // The aids after the unit: limits and extremes go on the scales in the unit shown.
     ApplyAids(settings);
 }
 
@@ -256,11 +266,33 @@ void TForm1::ApplyAids(const TInstrumentSettings& settings)
     }
 }
 
+void TForm1::ShowUnitAndSmoothing()
+{
+    const TValueUnit& unit = FInstruments.Unit;
+    const double smoothing = FInstruments.Smoothing;
+    FShown.SetUnit(unit);
+    FShown.SetSmoothing(smoothing);
+    for (size_t i = 0; i < Meters.size(); ++i) {
+        DressMeter(*Meters[i], i, unit, smoothing);
+        DressReadout(*ValueInds[i], i, unit, smoothing);
+    }
+    if (const auto shown = FShown.Shown()) {
+        for (size_t i = 0; i < Meters.size(); ++i) {
+            Meters[i]->SetValue((*shown)[i]);
+            ValueInds[i]->SetValue((*shown)[i]);
+        }
+    }
+    if (TrendForm)
+        TrendForm->Units->SetUnit(unit);
+}
+
 void TForm1::ShowWarmup(float volts)
 {
+    // Lambda 1 in the unit shown, which no average mixes with readings.
+    const TShownReadings::TValues shown = FShown.Hold(1.0f);
     for (size_t i = 0; i < Meters.size(); ++i) {
-        Meters[i]->SetValue(1.0f);
-        ValueInds[i]->SetValue(1.0f);
+        Meters[i]->SetValue(shown[i]);
+        ValueInds[i]->SetValue(shown[i]);
     }
     VoltsInd1->SetValue(volts);
     LED2->SetChecked(true);
@@ -370,6 +402,12 @@ void TForm1::Chart1Click()
         TrendForm->ShowWindow();
 }
 
+void TForm1::Instruments1Click()
+{
+    if (InstrumentsForm)
+        InstrumentsForm->ShowWindow();
+}
+
 void TForm1::VaComm1Close(TObject*)
 {
     if (ComPortForm)
@@ -401,7 +439,8 @@ void TForm1::closeEvent(QCloseEvent* event)
     event->accept();
     // Closing the main window ends the program, whatever other windows are open.
     for (QWidget* window : {static_cast<QWidget*>(ComPortForm), static_cast<QWidget*>(AboutForm),
-                            static_cast<QWidget*>(ConfigForm), static_cast<QWidget*>(TrendForm)}) {
+                            static_cast<QWidget*>(ConfigForm), static_cast<QWidget*>(TrendForm),
+                            static_cast<QWidget*>(InstrumentsForm)}) {
         if (window)
             window->close();
     }

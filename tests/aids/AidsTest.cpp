@@ -134,18 +134,24 @@ protected:
 
     void Command(const std::string& line) { ASSERT_EQ(rig->Sim().Command(line).rfind("ok", 0), 0u) << line; }
 
-    // Channel ch (1..4) reads lambda from now on; true once the meter shows it.
+    // Channel ch (1..4) reads lambda from now on; true once the displays have taken it (the
+    // history takes each reading after them).
     bool Reads(int ch, float lambda, const std::string& text)
     {
         Command("lambda " + std::to_string(ch) + " " + text);
-        const bool shown = WaitUntil([&] { return Meter(static_cast<size_t>(ch - 1)).Value() == lambda; });
+        const bool shown = WaitUntil([&] { return Newest(ch) == lambda; });
         if (!shown) {
-            std::cerr << "CH" << ch << " shows " << Meter(static_cast<size_t>(ch - 1)).Value() << ", not " << text
+            std::cerr << "CH" << ch << " reads " << Newest(ch) << ", not " << text
                       << "; stand-in: " << rig->Sim().Command("stats") << "\n";
             for (const std::string& m : rig->Messages())
                 std::cerr << m << "\n";
         }
         return shown;
+    }
+    float Newest(int ch)
+    {
+        const TReadingView readings = Form().History().View();
+        return readings.empty() ? -1 : readings.back().Lambda.at(static_cast<size_t>(ch - 1));
     }
 
     // A few more replies of a kind: "live_valid", "live_warmup", "live_corrupt".
@@ -276,13 +282,18 @@ TEST_F(AidsTest, ZonesMeetAtTheLimitsPositions)
     const Probe probes[] = {{1, 0.85, kRichZoneColor, kGoodZoneColor},
                             {1, 1.10, kGoodZoneColor, kLeanZoneColor},
                             {2, 1.05, kGoodZoneColor, kLeanZoneColor}};
-    for (const Probe& p : probes) {
-        TAb270Meter& m = Meter(p.meter);
-        m.Repaint();
-        const int ppt = m.SignalSettings().GetPPT(static_cast<float>(p.limit));
-        const double radius = RingRadius(m);
-        EXPECT_EQ(PixelAt(m, OnMeter(m, ppt - 8, radius)), p.below) << "meter " << p.meter + 1 << " at " << p.limit;
-        EXPECT_EQ(PixelAt(m, OnMeter(m, ppt + 8, radius)), p.above) << "meter " << p.meter + 1 << " at " << p.limit;
+    // In lambda, then in AFR for gasoline, whose scale puts the limits elsewhere.
+    for (const TValueUnit unit : {TValueUnit(), TValueUnit::Afr(14.7)}) {
+        settings.Unit = unit;
+        Form().SetInstruments(settings);
+        for (const Probe& p : probes) {
+            TAb270Meter& m = Meter(p.meter);
+            m.Repaint();
+            const int ppt = m.SignalSettings().GetPPT(static_cast<float>(unit.FromLambda(p.limit)));
+            const double radius = RingRadius(m);
+            EXPECT_EQ(PixelAt(m, OnMeter(m, ppt - 8, radius)), p.below) << unit.Name() << " meter " << p.meter + 1 << " at " << p.limit;
+            EXPECT_EQ(PixelAt(m, OnMeter(m, ppt + 8, radius)), p.above) << unit.Name() << " meter " << p.meter + 1 << " at " << p.limit;
+        }
     }
     EXPECT_EQ(PixelAt(Meter(2), OnMeter(Meter(2), 100, RingRadius(Meter(2)))), kGoodZoneColor) << "no rich zone";
     Meter(0).Repaint();
@@ -348,16 +359,18 @@ TEST_F(AidsTest, PeakMarkersFollowTheSweepAndResetOnDoubleClick)
     EXPECT_TRUE(rig->Messages().empty()) << rig->Messages().front();
 }
 
-// Limits on every channel, extremes and one channel in alarm, for the eye: main-aids.png.
+// AFR for gasoline, limits on every channel, extremes and one channel in alarm, for the
+// eye: main-aids.png.
 TEST_F(AidsTest, PictureWithZonesPeaksAndAnAlarm)
 {
     TInstrumentSettings settings;
+    settings.Unit = TValueUnit::Afr(14.7);
     settings.PeakHold = true;
     settings.AlarmDelay = 0;
     for (auto& limits : settings.Channels)
         limits = {.Rich = 0.85, .Lean = 1.10};
     Start({"--lambda", "1=0.900", "--lambda", "2=1.000", "--lambda", "3=1.020", "--lambda", "4=0.950"}, settings);
-    ASSERT_TRUE(WaitUntil([&] { return Meter(3).Value() == 0.95f; }));
+    ASSERT_TRUE(WaitUntil([&] { return Newest(4) == 0.95f; }));
     ASSERT_TRUE(Reads(1, 0.8f, "0.800"));
     ASSERT_TRUE(Reads(1, 0.92f, "0.920"));
     ASSERT_TRUE(Reads(3, 1.06f, "1.060"));
