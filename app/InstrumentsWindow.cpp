@@ -18,6 +18,7 @@
 #include <cmath>
 #include <optional>
 
+#include "app/AlarmSound.h"
 #include "app/InstrumentsFile.h"
 #include "charts/UnitChooser.h"
 #include "platform/framework/ApplicationErrors.h"
@@ -95,6 +96,10 @@ TInstrumentsWindow::TInstrumentsWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     auto* alarmForm = new QFormLayout;
     alarmForm->addRow("Delay", DelayBox);
     alarmForm->addRow(SoundBox);
+    NoSoundText = new QLabel("No sound output: alarms are shown only");
+    NoSoundText->setObjectName("NoSoundText");
+    NoSoundText->hide();
+    alarmForm->addRow(NoSoundText);
     alarmLayout->addLayout(alarmForm);
     auto* limits = new QGridLayout;
     limits->addWidget(new QLabel("Rich below (lambda)"), 0, 1);
@@ -166,6 +171,8 @@ void TInstrumentsWindow::ShowSettings(const TInstrumentSettings& Settings)
 
 void TInstrumentsWindow::ShowWindow()
 {
+    // Asked each time, not at start-up: a sound output may come or go meanwhile.
+    NoSoundText->setVisible(!AlarmToneAvailable());
     show();
     raise();
     activateWindow();

@@ -33,6 +33,7 @@ public:
     QCheckBox* PeakHoldBox = nullptr;        // "Peak hold: minimum and maximum on the meters"
     QDoubleSpinBox* DelayBox = nullptr;      // alarm delay, seconds
     QCheckBox* SoundBox = nullptr;           // "Alarm tone"
+    QLabel* NoSoundText = nullptr;           // shown where the desktop has no sound output
     std::array<QLineEdit*, 4> RichBoxes{};   // rich limit of each channel, lambda; empty: none
     std::array<QLineEdit*, 4> LeanBoxes{};
     QLabel* Problem = nullptr;               // why the last entry was not taken

@@ -11,11 +11,13 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 
 #include <utility>
 
 #include "app/DesignSettings.h"
+#include "app/InstrumentAids.h"
 #include "app/InstrumentLabels.h"
 #include "app/InstrumentsWindow.h"
 #include "app/Logo.h"
@@ -165,6 +167,7 @@ TForm1::TForm1() : FVaComm1(std::make_unique<TVaComm>(nullptr)), FHistory(std::m
     FLog.SetOnChange([this] { GuardedCall([this] { LogChanged(); }); });
     SetApplicationErrorHandler(
         [this](const std::string& message, const std::exception_ptr& error) { ReportError(message, error); });
+    SetUpAids();
     Timer2->start();
 }
 
@@ -228,6 +231,7 @@ void TForm1::ShowReading(const LiveReading& reading)
     }
     VoltsInd1->SetValue(reading.Volts);
     LED2->SetChecked(false);
+    FAids->Reading(reading);
 }
 
 void TForm1::SetInstruments(const TInstrumentSettings& settings)
@@ -235,6 +239,31 @@ void TForm1::SetInstruments(const TInstrumentSettings& settings)
     const TInstrumentSettings old = std::exchange(FInstruments, settings);
     if (settings.Unit != old.Unit || settings.Smoothing != old.Smoothing)
         ShowUnitAndSmoothing();
+    // The aids after the unit: limits and extremes go on the scales in the unit shown.
+    ApplyAids(settings);
+}
+
+void TForm1::SetUpAids()
+{
+    FAids = std::make_unique<TInstrumentAids>(Meters, ValueInds);
+    ResetPeaks1 = menuBar()->addAction("&Reset Peaks");
+    ResetPeaks1->setVisible(false);
+    connect(ResetPeaks1, &QAction::triggered, this, [this] { GuardedCall([this] { FAids->ResetAllPeaks(); }); });
+    // Escape acknowledges every alarm: the tone stops.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);  // the window frees it
+    connect(escape, &QShortcut::activated, this, [this] { GuardedCall([this] { FAids->AcknowledgeAll(); }); });
+}
+
+void TForm1::ApplyAids(const TInstrumentSettings& settings)
+{
+    FAids->Apply(settings);
+    ResetPeaks1->setVisible(settings.PeakHold);
+    if (TrendForm) {
+        std::array<TLimitLines, 4> lines;
+        for (size_t i = 0; i < lines.size(); ++i)
+            lines[i] = {settings.Channels[i].Rich, settings.Channels[i].Lean};
+        TrendForm->SetLimitLines(lines);
+    }
 }
 
 void TForm1::ShowUnitAndSmoothing()
@@ -267,11 +296,14 @@ void TForm1::ShowWarmup(float volts)
     }
     VoltsInd1->SetValue(volts);
     LED2->SetChecked(true);
+    FAids->NoReadings();
 }
 
 void TForm1::SetOnlineLed(bool checked)
 {
     Online_LED1->SetChecked(checked);
+    if (!checked)
+        FAids->NoReadings();  // the poll has gone silent, or the port closed
 }
 
 void TForm1::LogReading(const LiveReading& reading)

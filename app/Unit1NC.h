@@ -34,6 +34,7 @@ class TComPortForm;
 class TConfigForm;
 class TInstrumentsWindow;
 class TTrendWindow;
+class TInstrumentAids;
 class TObject;
 class TVaComm;
 
@@ -77,6 +78,7 @@ public:
     QAction* About1 = nullptr;
     QAction* Chart1 = nullptr;  // "Chart", after "About": the trend window
     QAction* Instruments1 = nullptr;  // "Instruments", after "Chart": the tuner's aids
+    QAction* ResetPeaks1 = nullptr;  // "Reset Peaks": shown with peak hold
 
     TVaComm& VaComm() { return *FVaComm1; }
     TControllerLink& Link() { return *FLink; }
@@ -113,6 +115,8 @@ public:
     // The tuner's aids on the instruments; applied at once.
     const TInstrumentSettings& Instruments() const { return FInstruments; }
     void SetInstruments(const TInstrumentSettings& settings);
+    // The alarms, zones and extremes on the meters and readouts.
+    TInstrumentAids& Aids() { return *FAids; }
     // What the meters and readouts show of the readings: the unit and the smoothing.
     const TShownReadings& Shown() const { return FShown; }
 
@@ -139,6 +143,9 @@ private:
     // The log's thread has news: a failure of the medium, or lines waiting for it.
     void LogChanged();
     QString SaveTextFileDialog1();
+    // The tuner's aids: made with the instruments, the menu item and Escape.
+    void SetUpAids();
+    void ApplyAids(const TInstrumentSettings& settings);
 
     TErrorDialog FErrors;
     std::unique_ptr<TVaComm> FVaComm1;
@@ -147,5 +154,6 @@ private:
     std::unique_ptr<TReadingRing> FHistory;
     bool FPlaced = false;
     TInstrumentSettings FInstruments;
+    std::unique_ptr<TInstrumentAids> FAids;
     TShownReadings FShown;
 };

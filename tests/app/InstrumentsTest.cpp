@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AlarmSound.h"
 #include "app/Application.h"
 #include "app/InstrumentLabels.h"
 #include "app/InstrumentsFile.h"
@@ -364,6 +365,7 @@ TEST_F(InstrumentsTest, WithoutASettingsFileTheWindowIsTheDesignAndNothingIsWrit
     EXPECT_EQ(Window().SmoothingBox->currentText(), "none");
     EXPECT_FALSE(Window().PeakHoldBox->isChecked());
     EXPECT_FALSE(Window().SoundBox->isChecked());
+    EXPECT_EQ(Window().NoSoundText->isVisible(), !AlarmToneAvailable()) << "the window says when alarms are shown only";
     EXPECT_TRUE(Window().RichBoxes[0]->text().isEmpty());
     app.reset();
     EXPECT_FALSE(QFileInfo::exists(ProgramSettingsPath()));
