@@ -7,6 +7,10 @@
 
 #include "app/AppInfo.h"
 
+#include "app/InstrumentsFile.h"
+#include "app/InstrumentsWindow.h"
+#include "app/InstrumentsWriter.h"
+#include "app/ProgramSettings.h"
 #include "app/Unit1NC.h"
 #include "app/Unit2.h"
 #include "app/Unit4.h"
@@ -38,6 +42,29 @@ TKorvantApplication::TKorvantApplication() : FForm1(MakeMainWindow())
     FForm1->AboutForm = FAboutForm;
     FForm1->ComPortForm = FComPortForm;
     FForm1->TrendForm = FTrendForm;
+    FInstrumentsForm = new TInstrumentsWindow(FForm1.get());  // likewise
+    InstallWindowKeys(*FInstrumentsForm, nullptr);
+    FForm1->InstrumentsForm = FInstrumentsForm;
+    LoadInstruments();
+}
+
+void TKorvantApplication::LoadInstruments()
+{
+    const QString path = ProgramSettingsPath();
+    const TInstrumentsRead read = ReadInstruments(path);
+    FForm1->SetInstruments(read.Settings);
+    FInstrumentsForm->ShowSettings(read.Settings);
+    // The user's changes apply at once and are kept for the next start.
+    FInstrumentsWriter = std::make_unique<TInstrumentsWriter>(path);
+    FInstrumentsWriter->OnFailure = [form = FForm1.get()](const std::string& message) { form->Errors().Show(message); };
+    FInstrumentsForm->OnChange = [form = FForm1.get(), writer = FInstrumentsWriter.get()](
+                                     const TInstrumentSettings& settings) {
+        form->SetInstruments(settings);
+        writer->Write(settings);
+    };
+    // All of them in one box, once the event loop runs.
+    if (!read.Problems.empty())
+        FForm1->Errors().Show(InstrumentProblemsMessage(path, read.Problems));
 }
 
 TKorvantApplication::~TKorvantApplication() = default;

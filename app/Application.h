@@ -10,11 +10,14 @@ class TAboutForm;
 class TComPortForm;
 class TConfigForm;
 class TForm1;
+class TInstrumentsWindow;
+class TInstrumentsWriter;
 class TTrendWindow;
 
 // The program's windows, created in start-up order: the main window first, then the
 // configuration, About and COM port windows, which stay hidden until the menu shows them,
-// and the trend window of "Chart". The main window frees the others.
+// the trend window of "Chart" and the Instruments window, whose settings the program's
+// settings file gives at start-up. The main window frees the others.
 class TKorvantApplication {
 public:
     TKorvantApplication();
@@ -25,13 +28,19 @@ public:
     TAboutForm& AboutForm() { return *FAboutForm; }
     TComPortForm& ComPortForm() { return *FComPortForm; }
     TTrendWindow& TrendForm() { return *FTrendForm; }
+    TInstrumentsWindow& InstrumentsForm() { return *FInstrumentsForm; }
 
 private:
+    void LoadInstruments();
+
     std::unique_ptr<TForm1> FForm1;
     TConfigForm* FConfigForm = nullptr;
     TAboutForm* FAboutForm = nullptr;
     TComPortForm* FComPortForm = nullptr;
     TTrendWindow* FTrendForm = nullptr;
+    TInstrumentsWindow* FInstrumentsForm = nullptr;
+    // After the main window, so that it goes first: it reports to the main window.
+    std::unique_ptr<TInstrumentsWriter> FInstrumentsWriter;
 };
 
 // The program's names for Qt: its application name, the name its windows show, and the

@@ -11,17 +11,22 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 
 #include <utility>
 
 #include "app/DesignSettings.h"
+#include "app/InstrumentAids.h"
+#include "app/InstrumentLabels.h"
+#include "app/InstrumentsWindow.h"
 #include "app/Logo.h"
 #include "app/Unit2.h"
 #include "app/Unit4.h"
 #include "app/Unit7.h"
 #include "app/WindowFonts.h"
 #include "charts/TrendWindow.h"
+#include "charts/UnitChooser.h"
 #include "platform/framework/ApplicationErrors.h"
 #include "platform/framework/Canvas.h"
 #include "platform/framework/Exception.h"
@@ -124,6 +129,7 @@ TForm1::TForm1() : FVaComm1(std::make_unique<TVaComm>(nullptr)), FHistory(std::m
     Config1 = menuBar()->addAction("Con&fig");
     About1 = menuBar()->addAction("&About");
     Chart1 = menuBar()->addAction("C&hart");
+    Instruments1 = menuBar()->addAction("&Instruments");
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(kTimerInterval);
@@ -162,11 +168,13 @@ TForm1::TForm1() : FVaComm1(std::make_unique<TVaComm>(nullptr)), FHistory(std::m
     connect(Config1, &QAction::triggered, this, guarded([this] { Config1Click(); }));
     connect(About1, &QAction::triggered, this, guarded([this] { About1Click(); }));
     connect(Chart1, &QAction::triggered, this, guarded([this] { Chart1Click(); }));
+    connect(Instruments1, &QAction::triggered, this, guarded([this] { Instruments1Click(); }));
 
     AskLogFileName = [this] { return SaveTextFileDialog1(); };
     FLog.SetOnChange([this] { GuardedCall([this] { LogChanged(); }); });
     SetApplicationErrorHandler(
         [this](const std::string& message, const std::exception_ptr& error) { ReportError(message, error); });
+    SetUpAids();
     Timer2->start();
 }
 
@@ -221,33 +229,88 @@ void TForm1::VaComm1RxChar(TObject*, std::int32_t)
 
 void TForm1::ShowReading(const LiveReading& reading)
 {
-    // The readouts show what the meters show: the value as stored in single precision.
+    // The readouts show what the meters show: the value as stored in single precision, in
+    // the unit chosen, averaged when asked to.
+    const TShownReadings::TValues shown = FShown.Add(reading.Lambda, SteadySeconds());
     for (size_t i = 0; i < Meters.size(); ++i) {
-        Meters[i]->SetValue(reading.Lambda[i]);
-        ValueInds[i]->SetValue(reading.Lambda[i]);
+        Meters[i]->SetValue(shown[i]);
+        ValueInds[i]->SetValue(shown[i]);
     }
     VoltsInd1->SetValue(reading.Volts);
     LED2->SetChecked(false);
+    FAids->Reading(reading);
 }
 
 void TForm1::SetInstruments(const TInstrumentSettings& settings)
 {
-    FInstruments = settings;
+    const TInstrumentSettings old = std::exchange(FInstruments, settings);
+    if (settings.Unit != old.Unit || settings.Smoothing != old.Smoothing)
+        ShowUnitAndSmoothing();
+    // The aids after the unit: limits and extremes go on the scales in the unit shown.
+    ApplyAids(settings);
+}
+
+void TForm1::SetUpAids()
+{
+    FAids = std::make_unique<TInstrumentAids>(Meters, ValueInds);
+    ResetPeaks1 = menuBar()->addAction("&Reset Peaks");
+    ResetPeaks1->setVisible(false);
+    connect(ResetPeaks1, &QAction::triggered, this, [this] { GuardedCall([this] { FAids->ResetAllPeaks(); }); });
+    // Escape acknowledges every alarm: the tone stops.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);  // the window frees it
+    connect(escape, &QShortcut::activated, this, [this] { GuardedCall([this] { FAids->AcknowledgeAll(); }); });
+}
+
+void TForm1::ApplyAids(const TInstrumentSettings& settings)
+{
+    FAids->Apply(settings);
+    ResetPeaks1->setVisible(settings.PeakHold);
+    if (TrendForm) {
+        std::array<TLimitLines, 4> lines;
+        for (size_t i = 0; i < lines.size(); ++i)
+            lines[i] = {settings.Channels[i].Rich, settings.Channels[i].Lean};
+        TrendForm->SetLimitLines(lines);
+    }
+}
+
+void TForm1::ShowUnitAndSmoothing()
+{
+    const TValueUnit& unit = FInstruments.Unit;
+    const double smoothing = FInstruments.Smoothing;
+    FShown.SetUnit(unit);
+    FShown.SetSmoothing(smoothing);
+    for (size_t i = 0; i < Meters.size(); ++i) {
+        DressMeter(*Meters[i], i, unit, smoothing);
+        DressReadout(*ValueInds[i], i, unit, smoothing);
+    }
+    if (const auto shown = FShown.Shown()) {
+        for (size_t i = 0; i < Meters.size(); ++i) {
+            Meters[i]->SetValue((*shown)[i]);
+            ValueInds[i]->SetValue((*shown)[i]);
+        }
+    }
+    if (TrendForm)
+        TrendForm->Units->SetUnit(unit);
 }
 
 void TForm1::ShowWarmup(float volts)
 {
+    // Lambda 1 in the unit shown, which no average mixes with readings.
+    const TShownReadings::TValues shown = FShown.Hold(1.0f);
     for (size_t i = 0; i < Meters.size(); ++i) {
-        Meters[i]->SetValue(1.0f);
-        ValueInds[i]->SetValue(1.0f);
+        Meters[i]->SetValue(shown[i]);
+        ValueInds[i]->SetValue(shown[i]);
     }
     VoltsInd1->SetValue(volts);
     LED2->SetChecked(true);
+    FAids->NoReadings();
 }
 
 void TForm1::SetOnlineLed(bool checked)
 {
     Online_LED1->SetChecked(checked);
+    if (!checked)
+        FAids->NoReadings();  // the poll has gone silent, or the port closed
 }
 
 void TForm1::LogReading(const LiveReading& reading)
@@ -346,6 +409,12 @@ void TForm1::Chart1Click()
         TrendForm->ShowWindow();
 }
 
+void TForm1::Instruments1Click()
+{
+    if (InstrumentsForm)
+        InstrumentsForm->ShowWindow();
+}
+
 void TForm1::VaComm1Close(TObject*)
 {
     if (ComPortForm)
@@ -379,7 +448,8 @@ void TForm1::closeEvent(QCloseEvent* event)
     event->accept();
     // Closing the main window ends the program, whatever other windows are open.
     for (QWidget* window : {static_cast<QWidget*>(ComPortForm), static_cast<QWidget*>(AboutForm),
-                            static_cast<QWidget*>(ConfigForm), static_cast<QWidget*>(TrendForm)}) {
+                            static_cast<QWidget*>(ConfigForm), static_cast<QWidget*>(TrendForm),
+                            static_cast<QWidget*>(InstrumentsForm)}) {
         if (window)
             window->close();
     }

@@ -13,6 +13,7 @@
 
 #include "app/InstrumentSettings.h"
 #include "history/ReadingRing.h"
+#include "history/ShownReadings.h"
 #include "link/ControllerLink.h"
 #include "link/LinkView.h"
 #include "link/LiveReading.h"
@@ -31,7 +32,9 @@ class TAbValueInd;
 class TAboutForm;
 class TComPortForm;
 class TConfigForm;
+class TInstrumentsWindow;
 class TTrendWindow;
+class TInstrumentAids;
 class TObject;
 class TVaComm;
 class PortReconnector;
@@ -55,6 +58,7 @@ public:
     TAboutForm* AboutForm = nullptr;
     TConfigForm* ConfigForm = nullptr;
     TTrendWindow* TrendForm = nullptr;
+    TInstrumentsWindow* InstrumentsForm = nullptr;
 
     std::array<TAb270Meter*, 4> Meters{};         // Meter1..Meter4
     std::array<TAbValueInd*, 4> ValueInds{};      // ValueInd1..ValueInd4
@@ -77,6 +81,8 @@ public:
     QAction* Config1 = nullptr;
     QAction* About1 = nullptr;
     QAction* Chart1 = nullptr;  // "Chart", after "About": the trend window
+    QAction* Instruments1 = nullptr;  // "Instruments", after "Chart": the tuner's aids
+    QAction* ResetPeaks1 = nullptr;  // "Reset Peaks": shown with peak hold
 
     TVaComm& VaComm() { return *FVaComm1; }
     TControllerLink& Link() { return *FLink; }
@@ -106,6 +112,7 @@ public:
     void Config1Click();
     void About1Click();
     void Chart1Click();
+    void Instruments1Click();
     // Passes an error on to the message boxes, unless it is a serial device that has gone
     // (EVaCommDeviceGone): then the port is closed and one message names the device.
     void ReportError(const std::string& Message, const std::exception_ptr& Error = nullptr);
@@ -113,6 +120,10 @@ public:
     // The tuner's aids on the instruments; applied at once.
     const TInstrumentSettings& Instruments() const { return FInstruments; }
     void SetInstruments(const TInstrumentSettings& settings);
+    // The alarms, zones and extremes on the meters and readouts.
+    TInstrumentAids& Aids() { return *FAids; }
+    // What the meters and readouts show of the readings: the unit and the smoothing.
+    const TShownReadings& Shown() const { return FShown; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -125,6 +136,9 @@ protected:
 private:
     // The reading outlets: the meters, readouts and supply voltage; the log line.
     void ShowReading(const LiveReading& reading);
+    // The meters, readouts and trend dressed for the unit and smoothing chosen, showing
+    // the same readings anew.
+    void ShowUnitAndSmoothing();
     void LogReading(const LiveReading& reading);
     void AppendLogLine(const std::array<float, 4>& meters, TDateTime time);
     void VaComm1Close(TObject* Sender);
@@ -139,6 +153,9 @@ private:
     void SetUpReconnector();
     void ReopenPort();
     void ReconnectChanged();
+    // The tuner's aids: made with the instruments, the menu item and Escape.
+    void SetUpAids();
+    void ApplyAids(const TInstrumentSettings& settings);
 
     TErrorDialog FErrors;
     std::unique_ptr<TVaComm> FVaComm1;
@@ -149,4 +166,6 @@ private:
     bool FLossTold = false;  // the loss of the open port's device has been reported
     bool FPlaced = false;
     TInstrumentSettings FInstruments;
+    std::unique_ptr<TInstrumentAids> FAids;
+    TShownReadings FShown;
 };

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The whole program polling the stand-in at 10 Hz, with the trend window closed and open
-// on its default minute: its CPU time per second of polling (user + system, all threads),
+// on its default minute, and with one channel in alarm: its CPU time per second of polling (user + system, all threads),
 // its resident memory at the end, the time from its start to the first painted main window,
 // and the device pixel ratio its window is drawn at. And the log viewer on a log of a
 // million lines: to its first picture, its memory, and a zoom or pan step. Each runs as a
@@ -109,14 +109,19 @@ struct Program {
     }
 };
 
-// Argument 1: with the trend window open, showing its default minute.
+// Argument 1: with the trend window open, showing its default minute. Argument 2: with
+// channel 1 in alarm all the time, its pointer flashing.
 void PollingProgram(benchmark::State& state)
 {
     ScopedConfigHome home;
     SimProcess sim({"--com", "1"});
-    const std::vector<std::string> trend{"--trend"};
+    std::vector<std::string> arguments;
+    if (state.range(0))
+        arguments.push_back("--trend");
+    if (state.range(1))
+        arguments.push_back("--alarm");
     for (auto _ : state) {
-        Program program(KORVANT_BENCH_PROGRAM, state.range(0) ? trend : std::vector<std::string>{});
+        Program program(KORVANT_BENCH_PROGRAM, arguments);
         const std::string painted = program.Line();
         const std::string ratio = program.Line();
         if (painted.rfind("painted ", 0) != 0 || ratio.rfind("ratio ", 0) != 0 || program.Line() != "polling\n") {
@@ -142,7 +147,14 @@ void PollingProgram(benchmark::State& state)
         state.counters["replies_per_s"] = static_cast<double>(sim.Stats()["live_valid"] - validBefore) / seconds;
     }
 }
-BENCHMARK(PollingProgram)->ArgName("trend")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(PollingProgram)
+    ->ArgNames({"trend", "alarm"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // A log of a million lines in the viewer, as korvant-bench-view reports it.
 void ViewMillionLines(benchmark::State& state)

@@ -3,6 +3,7 @@
 
 #include "charts/LambdaChart.h"
 
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -105,6 +106,38 @@ void TLambdaChart::Show(const TDecimated& decimated, std::pair<double, double> t
 void TLambdaChart::SetUnit(const TValueUnit& unit)
 {
     FValueAxis->setTitleText(unit.Name());
+}
+
+void TLambdaChart::ShowLimits(const std::array<TLimitLines, 4>& limits, double factor)
+{
+    const bool any = std::any_of(limits.begin(), limits.end(), [](const TLimitLines& l) { return l.Rich || l.Lean; });
+    if (!any && !FLimitSeries[0])
+        return;
+    QChart* chart = this->chart();
+    for (size_t i = 0; i < FLimitSeries.size(); ++i) {
+        const size_t channel = i / 2;
+        if (!FLimitSeries[i]) {
+            auto* series = new QLineSeries;  // the chart owns it
+            QPen pen(ChannelColor(static_cast<int>(channel)));
+            pen.setWidth(1);
+            pen.setStyle(Qt::DashLine);
+            series->setPen(pen);
+            chart->addSeries(series);
+            series->attachAxis(FTimeAxis);
+            series->attachAxis(FValueAxis);
+            for (QLegendMarker* marker : chart->legend()->markers(series))
+                marker->setVisible(false);
+            FLimitSeries[i] = series;
+        }
+        const std::optional<double>& limit = i % 2 == 0 ? limits[channel].Rich : limits[channel].Lean;
+        if (!limit) {
+            if (FLimitSeries[i]->count() > 0)
+                FLimitSeries[i]->clear();
+            continue;
+        }
+        const double y = *limit * factor;
+        FLimitSeries[i]->replace(QList<QPointF>{{FTimeAxis->min(), y}, {FTimeAxis->max(), y}});
+    }
 }
 
 std::pair<double, double> TLambdaChart::ValueRange() const

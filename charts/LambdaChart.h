@@ -16,6 +16,13 @@
 class QLineSeries;
 class QValueAxis;
 
+// A channel's rich and lean limits, in lambda; none where not set.
+struct TLimitLines {
+    std::optional<double> Rich;
+    std::optional<double> Lean;
+    bool operator==(const TLimitLines&) const = default;
+};
+
 // The chart of both views: the four channels as lines in their colours, a legend, a value
 // axis in lambda or AFR and the time axis the view brings. It shows decimated readings
 // (TDecimated) as they come; which readings, over which time, is the view's business.
@@ -36,12 +43,20 @@ public:
     // points get a dot.
     void Show(const TDecimated& decimated, std::pair<double, double> time, std::pair<double, double> values);
     void SetUnit(const TValueUnit& unit);
+    // Each channel's limits as dashed lines of its colour across the time axis, in the unit
+    // whose factor is given; made on first use, so a chart without limits has no such lines.
+    void ShowLimits(const std::array<TLimitLines, 4>& limits, double factor);
     std::pair<double, double> ValueRange() const;
 
     // The chart as it is drawn, as a PNG file. Raises EInOutError when it cannot be written.
     void SavePng(const QString& path);
 
     QLineSeries* Series(int channel) const { return FSeries.at(static_cast<size_t>(channel)); }
+    // The line of a channel's rich (or lean) limit; null before any limit was shown.
+    QLineSeries* LimitSeries(int channel, bool lean) const
+    {
+        return FLimitSeries.at(static_cast<size_t>(channel * 2 + (lean ? 1 : 0)));
+    }
     QValueAxis* ValueAxis() const { return FValueAxis; }
     QValueAxis* TimeAxis() const { return FTimeAxis; }
 
@@ -70,6 +85,7 @@ private:
     QValueAxis* FTimeAxis;
     QValueAxis* FValueAxis;
     std::array<QLineSeries*, 4> FSeries{};
+    std::array<QLineSeries*, 8> FLimitSeries{};  // rich and lean of channel 1, then of 2, ...
     std::array<bool, 4> FHasDots{};
     std::optional<int> FDragX;
 };

@@ -195,7 +195,16 @@ void TTrendWindow::Refresh()
         values = low <= high ? AutomaticRange(low, high, unit) : Chart->ValueRange();
     }
     Chart->Show(decimated, {-span.Seconds, 0}, values);
+    Chart->ShowLimits(FLimits, unit.Factor());
     UpdateReadout();
+}
+
+void TTrendWindow::SetLimitLines(const std::array<TLimitLines, 4>& limits)
+{
+    if (limits == FLimits)
+        return;
+    FLimits = limits;
+    Refresh();
 }
 
 void TTrendWindow::UpdateReadout()

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "charts/LambdaChart.h"
 #include "history/ReadingRing.h"
 
 class QCheckBox;
@@ -17,7 +18,6 @@ class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QTimer;
-class TLambdaChart;
 class TLogWindow;
 class TUnitChooser;
 
@@ -55,6 +55,9 @@ public:
     bool Paused() const;
     // Draws the readings of the span up to now (or up to the pause).
     void Refresh();
+    // Each channel's rich and lean limits, in lambda, drawn as lines in the unit shown.
+    void SetLimitLines(const std::array<TLimitLines, 4>& limits);
+    const std::array<TLimitLines, 4>& LimitLines() const { return FLimits; }
     // The viewer "Open Log..." shows; made on first use.
     TLogWindow& LogWindow();
 
@@ -87,4 +90,5 @@ private:
     double FFixedHigh = kFixedHigh;
     std::optional<double> FHover;   // seconds before now under the mouse
     TLogWindow* FLogWindow = nullptr;
+    std::array<TLimitLines, 4> FLimits{};
 };

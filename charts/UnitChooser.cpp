@@ -53,6 +53,25 @@ TValueUnit TUnitChooser::Unit() const
     return TValueUnit::Afr(RatioBox->value());
 }
 
+void TUnitChooser::SetUnit(const TValueUnit& Unit)
+{
+    if (Unit == this->Unit())
+        return;
+    if (!Unit.IsAfr()) {
+        UnitBox->setCurrentIndex(0);
+        return;
+    }
+    const auto fuels = Fuels();
+    for (size_t i = 0; i < fuels.size(); ++i) {
+        if (TValueUnit::Afr(fuels[i].Ratio) == Unit) {
+            UnitBox->setCurrentIndex(static_cast<int>(i) + 1);
+            return;
+        }
+    }
+    RatioBox->setValue(Unit.Factor());
+    UnitBox->setCurrentIndex(UnitBox->count() - 1);
+}
+
 void TUnitChooser::Changed()
 {
     RatioBox->setEnabled(UnitBox->currentIndex() == UnitBox->count() - 1);

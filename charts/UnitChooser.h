@@ -18,6 +18,8 @@ public:
     explicit TUnitChooser(QWidget* parent = nullptr);
 
     TValueUnit Unit() const;
+    // Chooses Unit: the fuel of its ratio where one has it, else "AFR custom" with the ratio.
+    void SetUnit(const TValueUnit& Unit);
 
     QComboBox* UnitBox = nullptr;         // "Lambda", "AFR gasoline 14.7", ..., "AFR custom"
     QDoubleSpinBox* RatioBox = nullptr;  // the custom ratio, enabled for "AFR custom"

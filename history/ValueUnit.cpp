@@ -17,7 +17,7 @@ constexpr std::array<TFuel, 8> kFuels{{
     {"ethanol", 9.0},
     {"methanol", 6.4},
     {"diesel", 14.5},
-    {"LPG", 15.7},
+    {"LPG", 15.5},
     {"CNG", 17.2},
 }};
 

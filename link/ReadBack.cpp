@@ -4,6 +4,7 @@
 #include "link/ReadBack.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "link/Protocol.h"
@@ -40,10 +41,26 @@ void TReadBack::Tick()
             Request(check);
         return;
     }
-    if (Received() >= protocol::kReadReplyData + static_cast<int>(check.Data.size()))
-        Judge(check, true);
+    if (const auto held = HeldData(check.Data.size()))
+        Judge(check, *held);
     else if (--check.TicksLeft <= 0)
-        Judge(check, false);
+        Judge(check, std::nullopt);
+}
+
+std::optional<std::vector<std::uint8_t>> TReadBack::HeldData(std::size_t count) const
+{
+    // Whatever came ahead of the reply (the write's own answer on a slow link, a stray
+    // byte) is passed over: only a whole read reply of the asked length says what is held.
+    const int received = FBuffers.RxTarget == TReceiveBuffers::rtReadBack ? FBuffers.RxIndex - 1 : 0;
+    const std::span<const std::uint8_t> bytes(FBuffers.ReadBackArray.data(), static_cast<std::size_t>(received));
+    const std::size_t length = protocol::kReadReplyData + count + 1;
+    for (std::size_t at = 0; at + length <= bytes.size(); ++at) {
+        const auto frame = bytes.subspan(at, length);
+        if (frame[0] == protocol::kStartByte && frame[1] == length && frame[2] == protocol::kCmdReadMemory &&
+            protocol::Checksum(frame.first(length - 1)) == frame[length - 1])
+            return std::vector<std::uint8_t>(frame.begin() + protocol::kReadReplyData, frame.end() - 1);
+    }
+    return std::nullopt;
 }
 
 void TReadBack::Request(TCheck& check)
@@ -56,19 +73,11 @@ void TReadBack::Request(TCheck& check)
     check.TicksLeft = kAnswerTicks;
 }
 
-int TReadBack::Received() const
-{
-    return FBuffers.RxTarget == TReceiveBuffers::rtReadBack ? FBuffers.RxIndex - 1 : 0;
-}
-
-void TReadBack::Judge(TCheck& check, bool answered)
+void TReadBack::Judge(TCheck& check, std::optional<std::vector<std::uint8_t>> reply)
 {
     FBuffers.RxTarget = TReceiveBuffers::rtNone;
-    std::vector<std::uint8_t> held;
-    if (answered) {
-        const auto first = FBuffers.ReadBackArray.begin() + protocol::kReadReplyData;
-        held.assign(first, first + static_cast<std::ptrdiff_t>(check.Data.size()));
-    }
+    const bool answered = reply.has_value();
+    std::vector<std::uint8_t> held = std::move(reply).value_or(std::vector<std::uint8_t>{});
     if (answered && held == check.Data) {
         const TCheck done = check;
         FChecks.pop_front();

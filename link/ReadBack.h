@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -53,10 +54,11 @@ private:
     };
 
     void Request(TCheck& check);
-    void Judge(TCheck& check, bool answered);
+    // reply: the bytes the controller holds, or none when it did not answer.
+    void Judge(TCheck& check, std::optional<std::vector<std::uint8_t>> reply);
     void Show(const TCheck& check, TWriteCheck::TOutcome outcome, std::vector<std::uint8_t> held = {});
-    // Bytes of the read-back reply received so far.
-    int Received() const;
+    // The data of a whole, well-formed read reply of count bytes among those received.
+    std::optional<std::vector<std::uint8_t>> HeldData(std::size_t count) const;
 
     ILinkPort& FPort;
     TReceiveBuffers& FBuffers;

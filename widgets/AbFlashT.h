@@ -14,7 +14,9 @@ inline constexpr unsigned WM_FLASH = WM_USER + 100;
 
 // The one flash timer of the process: its thread ticks every 16 ms and each tick, on the
 // user-interface thread, advances FlashTick and messages every registered control whose bit
-// Kind of the counter has flipped. Controls on the same bit therefore blink in phase.
+// Kind of the counter has flipped. Controls on the same bit therefore blink in phase. The
+// thread counts the ticks that flip no followed bit itself and hands over only the others,
+// with all it counted: messages come at the same ticks, for a fraction of the hand-overs.
 class TAbFlashTimer : public TAbFlash {
 public:
     explicit TAbFlashTimer(TComponent* AOwner);

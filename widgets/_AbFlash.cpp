@@ -60,6 +60,15 @@ void TTimerThread::Stop()
     FWake.notify_all();
 }
 
+void TTimerThread::Replan()
+{
+    {
+        std::lock_guard lock(FMutex);
+        FReplan = true;
+    }
+    FWake.notify_all();
+}
+
 bool TTimerThread::MustStop() const
 {
     return Terminated() || ApplicationTerminating() || tOwner.load() == nullptr;
@@ -73,10 +82,17 @@ void TTimerThread::Execute()
             FWake.wait(lock, [this] { return !FSuspended || MustStop(); });
             if (MustStop())
                 return;
-            FWake.wait_for(lock, std::chrono::milliseconds(tInterval.load()), [this] { return MustStop(); });
+            const auto plan = tTicksToNext.load();
+            const unsigned ticks = plan ? plan() : 1;
+            FReplan = false;
+            const auto woken = [this] { return MustStop() || FReplan; };
+            if (ticks == 0)
+                FWake.wait(lock, woken);
+            else
+                FWake.wait_for(lock, std::chrono::milliseconds(tInterval.load()) * ticks, woken);
             if (MustStop())
                 return;
-            if (FSuspended)
+            if (FSuspended || FReplan)
                 continue;
         }
         // The owner is looked up on the user-interface thread: an owner that is going away

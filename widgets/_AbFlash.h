@@ -35,6 +35,9 @@ public:
 
     std::atomic<TAbFlash*> tOwner;
     std::atomic<unsigned> tInterval{16};
+    // Asked on this thread before each sleep, when set: how many intervals to sleep before
+    // the next tick worth handing over (0: none until Replan).
+    std::atomic<unsigned (*)()> tTicksToNext{nullptr};
 
     void Suspend();
     // Lets a suspended thread run, starting it the first time.
@@ -42,6 +45,8 @@ public:
     bool Suspended() const;
     // Asks the thread to end and wakes it from its sleep.
     void Stop();
+    // Wakes the thread from its sleep to ask tTicksToNext again.
+    void Replan();
 
 protected:
     void Execute() override;
@@ -52,6 +57,7 @@ private:
     mutable std::mutex FMutex;
     std::condition_variable FWake;
     bool FSuspended = true;
+    bool FReplan = false;
 };
 
 // A timer driven by its own thread: OnTimer runs on the user-interface thread every
@@ -73,6 +79,13 @@ public:
 
     // One tick, on the user-interface thread.
     void Timer();
+    // TicksToNext is asked on the timer's thread before each sleep how many intervals
+    // pass before the next tick worth handing over (0: none until Replan); the ticks in
+    // between cost nothing, not even a wake-up. It must be safe to call on that thread at
+    // any time (a free function on atomics). Without it every interval is a tick.
+    void SetTickPlan(unsigned (*TicksToNext)()) { FTimerThread->tTicksToNext.store(TicksToNext); }
+    // What TicksToNext would answer has changed: it is asked again at once.
+    void Replan() { FTimerThread->Replan(); }
     bool Running() const { return FTimerThread && !FTimerThread->Suspended(); }
 
 protected:

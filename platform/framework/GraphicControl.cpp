@@ -187,6 +187,11 @@ void TGraphicControl::Click()
     Fire(OnClick, this);
 }
 
+void TGraphicControl::DblClick()
+{
+    Fire(OnDblClick, this);
+}
+
 bool TGraphicControl::EnsureImage()
 {
     const TSize size{std::max(1, width()), std::max(1, height())};
@@ -280,6 +285,21 @@ void TGraphicControl::mousePressEvent(QMouseEvent* event)
     const QPoint pos = event->position().toPoint();
     const TShiftState shift = ShiftOf(event);
     GuardedCall([&] { MouseDown(b, shift, pos.x(), pos.y()); });
+}
+
+void TGraphicControl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    TMouseButton b;
+    if (!ButtonOf(event, b))
+        return;
+    const QPoint pos = event->position().toPoint();
+    TShiftState shift = ShiftOf(event);
+    shift.Include(ssDouble);
+    GuardedCall([&] {
+        MouseDown(b, shift, pos.x(), pos.y());
+        if (b == mbLeft)
+            DblClick();
+    });
 }
 
 void TGraphicControl::mouseReleaseEvent(QMouseEvent* event)

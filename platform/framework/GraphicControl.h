@@ -100,6 +100,7 @@ public:
     std::intptr_t Perform(unsigned Msg, std::intptr_t WParam, std::intptr_t LParam);
 
     TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
 
@@ -110,6 +111,7 @@ protected:
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void Click();
+    virtual void DblClick();
     bool Painting() const { return FPainting; }
     // An opaque control fills its image with Color before Paint; otherwise what it does not
     // paint shows the parent.
@@ -120,6 +122,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The second press of a double click: a press with ssDouble, then DblClick.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void PaintImage();

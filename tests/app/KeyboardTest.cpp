@@ -17,6 +17,7 @@
 #include <ostream>
 
 #include "app/Application.h"
+#include "app/InstrumentsWindow.h"
 #include "app/Unit1NC.h"
 #include "app/Unit2.h"
 #include "app/Unit4.h"
@@ -157,7 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
         SecondaryWindow{"About", Qt::Key_A, [](TKorvantApplication& a) -> QWidget& { return a.AboutForm(); },
                         [](TKorvantApplication&) -> QPushButton* { return nullptr; }},
         SecondaryWindow{"Chart", Qt::Key_H, [](TKorvantApplication& a) -> QWidget& { return a.TrendForm(); },
-                        [](TKorvantApplication& a) { return a.TrendForm().PauseButton; }}),
+                        [](TKorvantApplication& a) { return a.TrendForm().PauseButton; }},
+        SecondaryWindow{"Instruments", Qt::Key_I,
+                        [](TKorvantApplication& a) -> QWidget& { return a.InstrumentsForm(); },
+                        [](TKorvantApplication&) -> QPushButton* { return nullptr; }}),
     [](const testing::TestParamInfo<SecondaryWindow>& info) { return info.param.label; });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLegendMarker>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/InstrumentSettings.h"
 #include "app/Unit1NC.h"
 #include "charts/LambdaChart.h"
 #include "charts/LogWindow.h"
@@ -216,6 +218,63 @@ TEST_F(TrendTest, AfrForGasolineOfLambdaOneIs14_70)
         << Trend().Readout->text().toStdString();
     EXPECT_TRUE(Trend().Readout->text().endsWith("CH4 14.70")) << Trend().Readout->text().toStdString();
     EXPECT_TRUE(Trend().Readout->text().contains(" s   ")) << "the time before now";
+}
+
+// Each channel's rich and lean limits are dashed lines of its colour across the span, in
+// the unit shown; a chart without limits has no such lines.
+TEST_F(TrendTest, LimitsAreLinesOfTheChannelsColourInTheUnitShown)
+{
+    Start({"--lambda", "all=1.000"});
+    Ticks(3);
+    Finish();
+    TLambdaChart& chart = *Trend().Chart;
+    EXPECT_EQ(chart.LimitSeries(0, false), nullptr);
+    TInstrumentSettings settings;
+    settings.Channels[0] = {.Rich = 0.85, .Lean = 1.10};
+    settings.Channels[2] = {.Rich = std::nullopt, .Lean = 1.05};
+    Form().SetInstruments(settings);
+
+    struct Line {
+        int channel;
+        bool lean;
+        std::optional<double> lambda;
+    };
+    const auto check = [&](double factor) {
+        for (const Line& l : {Line{0, false, 0.85}, Line{0, true, 1.10}, Line{1, false, {}}, Line{1, true, {}},
+                              Line{2, false, {}}, Line{2, true, 1.05}, Line{3, false, {}}, Line{3, true, {}}}) {
+            const QLineSeries* series = chart.LimitSeries(l.channel, l.lean);
+            ASSERT_NE(series, nullptr);
+            const QList<QPointF> points = series->points();
+            if (!l.lambda) {
+                EXPECT_TRUE(points.isEmpty()) << "CH" << l.channel + 1 << (l.lean ? " lean" : " rich");
+                continue;
+            }
+            ASSERT_EQ(points.size(), 2);
+            EXPECT_DOUBLE_EQ(points[0].x(), -Trend().Span());
+            EXPECT_DOUBLE_EQ(points[1].x(), 0);
+            EXPECT_DOUBLE_EQ(points[0].y(), *l.lambda * factor);
+            EXPECT_DOUBLE_EQ(points[1].y(), *l.lambda * factor);
+            EXPECT_EQ(series->pen().color(), ChannelColor(l.channel));
+            EXPECT_EQ(series->pen().style(), Qt::DashLine);
+        }
+    };
+    check(1);
+    const auto legend = [&] {
+        QStringList shown;
+        for (const QLegendMarker* marker : chart.chart()->legend()->markers()) {
+            if (marker->isVisible())
+                shown.append(marker->label());
+        }
+        return shown;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return !legend().isEmpty(); }));
+    EXPECT_EQ(legend(), QStringList({"CH1", "CH2", "CH3", "CH4"})) << "the legend names the channels only";
+
+    QComboBox* units = Trend().Units->UnitBox;
+    units->setFocus();
+    QTest::keyClick(units, Qt::Key_Down);
+    ASSERT_EQ(units->currentText().toStdString(), "AFR gasoline 14.7");
+    check(14.7);
 }
 
 TEST_F(TrendTest, SaveAsPngWritesThePictureAndSaysWhenItCannot)

@@ -370,12 +370,17 @@ protected:
                 for (size_t i = 0; i < at(4); ++i)
                     answer += memory[(at(3) + i) % memory.size()];
             }
-            if (!answer.empty()) {
-                unsigned sum = 0;
-                for (const unsigned char c : answer)
-                    sum += c;
-                pty.Send(answer + static_cast<char>(0xFF - sum % 256));
+            if (answer.empty())
+                continue;
+            unsigned sum = 0;
+            for (const unsigned char c : answer)
+                sum += c;
+            answer += static_cast<char>(0xFF - sum % 256);
+            if (at(2) == 0x62 && lateAcks) {
+                heldAcks += answer;
+                continue;
             }
+            pty.Send(std::exchange(heldAcks, {}) + answer);
         }
     }
 
@@ -414,6 +419,9 @@ protected:
     size_t served = 0;
     std::vector<std::string> frames;
     std::string memory = std::string(256, '\0');
+    // Writes are answered only just ahead of the next read's answer, as over a slow link.
+    bool lateAcks = false;
+    std::string heldAcks;
 };
 
 }  // namespace
@@ -497,6 +505,21 @@ TEST_F(ConfigWriteTest, EachWriteIsReadBackFromItsOwnAddressAndShownConfirmed)
     }
     EXPECT_EQ(MessageLine(), "");
     EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// A write's answer that arrives only after the read-back went out, right before the
+// read's answer, is no value the controller holds: the read-back finds its own reply.
+TEST_F(ConfigWriteTest, WriteAnswerArrivingLateIsNotTakenForTheReadBack)
+{
+    lateAcks = true;
+    for (const char* typed : {"1000", "40000"}) {
+        TypeInto(config.AbNumEdits[1], typed);
+        const std::vector<std::string> frames = SentFrames();
+        ASSERT_EQ(frames.size(), 2u) << typed << ": written once and read back once";
+        EXPECT_EQ(frames.back(), "C0 06 60 20 02 B7") << typed;
+        EXPECT_EQ(StateOf(config.AbNumEdits[1]), "confirmed") << typed;
+    }
+    EXPECT_EQ(MessageLine(), "");
 }
 
 namespace {

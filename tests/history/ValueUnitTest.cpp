@@ -17,7 +17,7 @@ TEST(ValueUnit, OffersTheFuelsWithTheirStoichiometricRatios)
         fuels.emplace_back(fuel.Name, fuel.Ratio);
     const std::vector<std::pair<std::string, double>> expected{
         {"gasoline", 14.7}, {"E10", 14.1}, {"E85", 9.8}, {"ethanol", 9.0},
-        {"methanol", 6.4},  {"diesel", 14.5}, {"LPG", 15.7}, {"CNG", 17.2}};
+        {"methanol", 6.4},  {"diesel", 14.5}, {"LPG", 15.5}, {"CNG", 17.2}};
     EXPECT_EQ(fuels, expected);
 }
 

@@ -5,7 +5,10 @@
 
 #include <QTest>
 
+#include <vector>
+
 #include "Pixels.h"
+#include "tests/support/GuiDriver.h"
 #include "widgets/AbFlashT.h"
 #include "widgets/AbLED.h"
 
@@ -138,6 +141,44 @@ TEST_F(OnlineLamp, BlinksThroughFlashMessagesAndRepaintsInTheCheckedColour)
     EXPECT_EQ(LampCentre(), clRed);
     led.SetChecked(false);
     EXPECT_FALSE(FlashClientRegistered(&led));
+}
+
+// A lamp that notes the ticks its flash messages carry.
+class RecordingLamp : public TAbLED {
+public:
+    using TAbLED::TAbLED;
+    std::vector<std::intptr_t> ticks;
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == WM_FLASH)
+            ticks.push_back(Message.WParam);
+        TAbLED::WndProc(Message);
+    }
+};
+
+// The flash timer's thread hands over only the ticks that flip a bit some control follows:
+// the counter the user-interface thread sees moves in steps of the blinking's half period,
+// and the messages come at exactly those ticks.
+TEST(FlashTimer, HandsOverOnlyTheTicksThatFlipAFollowedBit)
+{
+    SetFlashTick(0);
+    RecordingLamp lamp(nullptr);
+    lamp.SetFrequency(ff2Hz);  // bit 4: a flip every 16 ticks
+    lamp.SetFlashing(true);
+    lamp.SetChecked(true);
+    std::vector<std::uint32_t> seen;
+    ASSERT_TRUE(WaitUntil([&] {
+        seen.push_back(FlashTick());
+        return lamp.ticks.size() >= 4;
+    }));
+    for (const std::uint32_t tick : seen)
+        EXPECT_EQ(tick % 16, 0u) << tick;
+    for (size_t i = 1; i < lamp.ticks.size(); ++i)
+        EXPECT_EQ(lamp.ticks[i] - lamp.ticks[i - 1], 16) << i;
+    lamp.SetChecked(false);
+    ShutdownFlashTimer();
 }
 
 TEST_F(OnlineLamp, TwoLineCaptionIsCentredOnTheMiddleLine)
