@@ -181,8 +181,9 @@ TEST_F(LoggerRun, LostDeviceEndsWithItsNameAndKeepsEveryLine)
 TEST_F(LoggerRun, ReconnectWaitsForTheDeviceAndGoesOnInTheSameFile)
 {
     Watchdog watchdog(std::chrono::seconds(90));
-    // A ramp of 0.01 a reply: a reading logged twice shows as two equal lines in a row.
-    StartSim({"--lambda", "all=ramp:0.800:1.200:4"});
+    // A steep ramp that does not wrap within the run: a reading logged twice shows as two
+    // equal lines in a row, while replies even a few milliseconds apart differ.
+    StartSim({"--lambda", "all=ramp:0.000:65.000:100"});
     QElapsedTimer run;
     run.start();
     LoggerProcess logger({"--port", "COM9", "--reconnect", "--duration", "8", "--out", OutPath()});

@@ -33,8 +33,9 @@ TEST(NetworkBridge, LogGoesOnAfterTheServerIsRestarted)
     ScopedConfigHome home;
     QTemporaryDir dir;
     const std::string out = dir.filePath("bridge.csv").toStdString();
-    // A ramp of 0.01 a reply: a reading logged twice shows as two equal lines in a row.
-    SimProcess sim({"--lambda", "all=ramp:0.800:1.200:4"});
+    // A steep ramp that does not wrap within the run: a reading logged twice shows as two
+    // equal lines in a row, while replies even a few milliseconds apart differ.
+    SimProcess sim({"--lambda", "all=ramp:0.000:65.000:100"});
     NetworkBridge bridge(sim.DevicePath(), 20);
 
     QElapsedTimer run;
@@ -62,7 +63,7 @@ TEST(NetworkBridge, LogGoesOnAfterTheServerIsRestarted)
     const std::vector<std::string> lines = CrLfLines(ReadFile(out));
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[1], "Time, CH1, CH2, CH3, CH4");
-    static const QRegularExpression data(R"(^\d\d?:\d\d:\d\d(, \d\.\d{3}){4}$)");
+    static const QRegularExpression data(R"(^\d\d?:\d\d:\d\d(, \d+\.\d{3}){4}$)");
     std::vector<std::string> values;
     for (size_t i = 2; i < lines.size(); ++i) {
         EXPECT_TRUE(data.match(QString::fromStdString(lines[i])).hasMatch()) << "line " << i + 1 << ": " << lines[i];
