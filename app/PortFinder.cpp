@@ -12,7 +12,7 @@
 #include <QStyle>
 
 #include "app/DeviceRows.h"
-#include "app/DeviceWatcher.h"
+#include "reconnect/DeviceWatcher.h"
 
 PortFinder::PortFinder(int minNumber, int maxNumber, std::function<void(int)> picked, std::function<void()> listed,
                        QWidget* parent)

@@ -30,6 +30,7 @@
 #include "platform/framework/ApplicationErrors.h"
 #include "platform/framework/Canvas.h"
 #include "platform/framework/Exception.h"
+#include "reconnect/PortReconnector.h"
 #include "serial/VaComm.h"
 #include "widgets/AbLED.h"
 #include "widgets/AbRMeter.h"
@@ -119,6 +120,9 @@ TForm1::TForm1() : FVaComm1(std::make_unique<TVaComm>(nullptr)), FHistory(std::m
     LogWaitingText = new QLabel(client);
     LogWaitingText->setObjectName("LogWaitingText");
     LogWaitingText->setGeometry(600, 280, 290, 20);
+    ConnectionText = new QLabel(client);
+    ConnectionText->setObjectName("ConnectionText");
+    ConnectionText->setGeometry(600, 356, 290, 20);
 
     // Alt and the underlined letter reach each item from the keyboard.
     ComPortMenu = menuBar()->addAction("&ComPort");
@@ -145,10 +149,13 @@ TForm1::TForm1() : FVaComm1(std::make_unique<TVaComm>(nullptr)), FHistory(std::m
     comm.OnRxChar = [this](TObject* sender, std::int32_t count) { VaComm1RxChar(sender, count); };
     comm.OnOpen = [this](TObject*) {
         FLink->PortOpened();
+        FReconnector->PortOpened();
+        FLossTold = false;
         if (ConfigForm)
             ConfigForm->PortStateChanged();
     };
     comm.OnClose = [this](TObject* sender) { VaComm1Close(sender); };
+    SetUpReconnector();
 
     // Every handler goes through the application's error handling: no exception crosses
     // the event loop.
@@ -413,12 +420,14 @@ void TForm1::VaComm1Close(TObject*)
     if (ComPortForm)
         ComPortForm->ComPortLED->SetChecked(false);
     FLink->PortClosed();
+    ReconnectChanged();  // a return is no news once the port is closed
     if (ConfigForm)
         ConfigForm->PortStateChanged();
 }
 
 void TForm1::FormClose()
 {
+    FReconnector->Stop();
     FVaComm1->Close();
     if (FLog.Logging())
         StopLog();
@@ -451,12 +460,46 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::ReportError(const std::string& Message, const std::exception_ptr& Error)
 {
     const auto* gone = ErrorAs<EVaCommDeviceGone>(Error);
+    // The port's threads may each find the device gone before the port has closed: the
+    // loss is told once.
+    if (gone && FLossTold)
+        return;
     if (gone && FVaComm1->Active()) {
+        FLossTold = true;
         // Inside one of the port's own deliveries, it closes once the delivery has returned.
         GuardedCall([this] { FVaComm1->Close(); });
-        FErrors.Show("The serial device " + gone->DevicePath() + " stopped working (" + Message +
-                     "). The port was closed; open it again once the device is back.");
+        const bool waits = FReconnector->DeviceGone();
+        FErrors.Show("The serial device " + gone->DevicePath() + " stopped working (" + Message + "). " +
+                     (waits ? "korvant will reconnect when the device returns."
+                            : "The port was closed; open it again once the device is back."));
         return;
     }
     FErrors.Show(Message);
+}
+
+// --- reconnecting
+
+void TForm1::SetUpReconnector()
+{
+    FReconnector = std::make_unique<PortReconnector>(*FVaComm1, [this] { ReopenPort(); });
+    FReconnector->OnChange = [this] { ReconnectChanged(); };
+}
+
+void TForm1::ReopenPort()
+{
+    FVaComm1->Open();
+    if (ComPortForm)
+        ComPortForm->ComPortLED->SetChecked(FVaComm1->Active());
+}
+
+void TForm1::ReconnectChanged()
+{
+    QString text;
+    if (FReconnector->Waiting())
+        text = QString("waiting for the device since %1").arg(QString::fromStdString(TimeToStr(FReconnector->LostAt())));
+    else if (const auto& back = FReconnector->LastReturn(); back && FVaComm1->Active())
+        text = QString::fromStdString(PortReconnector::ReturnText(*back));
+    ConnectionText->setText(text);
+    if (ComPortForm)
+        ComPortForm->UpdateReconnectState();
 }

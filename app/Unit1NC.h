@@ -37,13 +37,15 @@ class TTrendWindow;
 class TInstrumentAids;
 class TObject;
 class TVaComm;
+class PortReconnector;
 
 // The main window: four lambda meters and readouts, the supply voltage, the online and
 // warm-up lamps, the log controls and the menu. It owns the serial component, the two
 // 100 ms timers, the link to the controller (which owns the receive buffers and the
 // polling) and the log, and shows what the link reports: each valid reading goes to the
 // displays, the history and the log, in that order. It is the application's error reporter:
-// a vanished serial device closes the port and is reported once, naming the device.
+// a vanished serial device closes the port and is reported once, naming the device; the
+// port's reconnector then waits for the device and opens the port again when it is back.
 //
 // Everything runs on the user-interface thread.
 class TForm1 : public QMainWindow, public ILinkView {
@@ -71,6 +73,8 @@ public:
     QLabel* StaticText2 = nullptr;
     // Says, without a box, that lines wait for a log medium that does not answer.
     QLabel* LogWaitingText = nullptr;
+    // Says, without a box, that the port waits for its device, or when it came back.
+    QLabel* ConnectionText = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
     QAction* ComPortMenu = nullptr;
@@ -85,6 +89,7 @@ public:
     TReceiveBuffers& Buffers() { return FLink->Buffers(); }
     TCsvLog& Log() { return FLog; }
     TErrorDialog& Errors() { return FErrors; }
+    PortReconnector& Reconnector() { return *FReconnector; }
     // The readings of the last ten minutes, collected from start-up on.
     const TReadingRing& History() const { return *FHistory; }
 
@@ -143,6 +148,11 @@ private:
     // The log's thread has news: a failure of the medium, or lines waiting for it.
     void LogChanged();
     QString SaveTextFileDialog1();
+    // The reconnector's side: the port opened again as "Open Port" opens it, and what the
+    // windows say while it waits and once the device is back.
+    void SetUpReconnector();
+    void ReopenPort();
+    void ReconnectChanged();
     // The tuner's aids: made with the instruments, the menu item and Escape.
     void SetUpAids();
     void ApplyAids(const TInstrumentSettings& settings);
@@ -152,6 +162,8 @@ private:
     std::unique_ptr<TControllerLink> FLink;
     TCsvLog FLog;
     std::unique_ptr<TReadingRing> FHistory;
+    std::unique_ptr<PortReconnector> FReconnector;
+    bool FLossTold = false;  // the loss of the open port's device has been reported
     bool FPlaced = false;
     TInstrumentSettings FInstruments;
     std::unique_ptr<TInstrumentAids> FAids;

@@ -3,13 +3,16 @@
 
 #include "app/Unit7.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
+#include <QSettings>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 
 #include "app/PortFinder.h"
+#include "app/ProgramSettings.h"
 #include "app/Unit1NC.h"
 #include "app/WindowFonts.h"
 #include "app/WindowKeys.h"
@@ -17,6 +20,7 @@
 #include "platform/comm/PortList.h"
 #include "platform/comm/TerminalUsers.h"
 #include "platform/framework/ApplicationErrors.h"
+#include "reconnect/PortReconnector.h"
 #include "serial/VaComm.h"
 #include "widgets/AbLED.h"
 
@@ -25,8 +29,9 @@ TComPortForm::TComPortForm(TForm1& Form1) : QWidget(&Form1, Qt::Window), FForm1(
     setObjectName("ComPortForm");
     setWindowTitle("COM Port Setup");
     setFont(WindowFont("Tahoma", 11));
-    // Room below for the device line and the device list this platform adds.
-    setFixedSize(320, 388);
+    // Room below for the device line, the device list and the reconnection row this
+    // platform adds.
+    setFixedSize(320, 440);
     move(585, 329);
 
     ComPortEdit1 = new QSpinBox(this);
@@ -63,6 +68,7 @@ TComPortForm::TComPortForm(TForm1& Form1) : QWidget(&Form1, Qt::Window), FForm1(
     Finder->move(0, 160);
     setTabOrder(Button1, Finder->DeviceList);
 
+    SetUpReconnectRow();
     connect(Button1, &QPushButton::clicked, this, [this] { GuardedCall([this] { Button1Click(); }); });
     connect(ComPortEdit1, &QSpinBox::textChanged, this, [this] { UpdateDeviceLabel(); });
     UpdateDeviceLabel();
@@ -98,6 +104,7 @@ void TComPortForm::UpdateDeviceLabel()
 void TComPortForm::Button1Click()
 {
     TVaComm& comm = FForm1.VaComm();
+    FForm1.Reconnector().Stop();
     comm.Close();
     comm.SetPortNum(ChosenPort());
     comm.Open();
@@ -105,4 +112,63 @@ void TComPortForm::Button1Click()
         ComPortLED->SetChecked(true);
     else
         FForm1.Online_LED1->SetChecked(false);
+}
+
+// --- reconnection
+
+namespace {
+
+constexpr const char* kReconnectKey = "port/reconnect";
+
+}  // namespace
+
+void TComPortForm::SetUpReconnectRow()
+{
+    ReconnectBox = new QCheckBox("Reconnect when the device returns", this);
+    ReconnectBox->setObjectName("ReconnectBox");
+    ReconnectBox->setGeometry(8, 390, 210, 20);
+    ClosePortButton = new QPushButton("Close Port", this);
+    ClosePortButton->setObjectName("ClosePortButton");
+    ClosePortButton->setGeometry(224, 388, 88, 24);
+    WaitingText = new QLabel(this);
+    WaitingText->setObjectName("WaitingText");
+    WaitingText->setGeometry(8, 414, 304, 20);
+    setTabOrder(Finder->DeviceList, ReconnectBox);
+    setTabOrder(ReconnectBox, ClosePortButton);
+
+    const bool reconnect = QSettings(ProgramSettingsPath(), QSettings::IniFormat).value(kReconnectKey, true).toBool();
+    ReconnectBox->setChecked(reconnect);
+    FForm1.Reconnector().SetEnabled(reconnect);
+    connect(ReconnectBox, &QCheckBox::toggled, this,
+            [this](bool checked) { GuardedCall([this, checked] { ReconnectBoxToggled(checked); }); });
+    connect(ClosePortButton, &QPushButton::clicked, this, [this] { GuardedCall([this] { ClosePortClick(); }); });
+    UpdateReconnectState();
+}
+
+void TComPortForm::ReconnectBoxToggled(bool checked)
+{
+    FForm1.Reconnector().SetEnabled(checked);
+    QSettings settings(ProgramSettingsPath(), QSettings::IniFormat);
+    settings.setValue(kReconnectKey, checked);
+    settings.sync();
+    UpdateReconnectState();
+}
+
+void TComPortForm::ClosePortClick()
+{
+    FForm1.Reconnector().Stop();
+    FForm1.VaComm().Close();
+}
+
+void TComPortForm::UpdateReconnectState()
+{
+    const PortReconnector& reconnector = FForm1.Reconnector();
+    QString text;
+    if (reconnector.Waiting()) {
+        text = QString("waiting for the device (%1)").arg(QString::fromStdString(reconnector.AwaitedName()));
+        if (!reconnector.LastFailure().empty())
+            text += ": " + QString::fromStdString(reconnector.LastFailure());
+    }
+    WaitingText->setText(text);
+    WaitingText->setToolTip(text);
 }

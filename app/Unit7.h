@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class PortFinder;
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -14,7 +15,9 @@ class TForm1;
 
 // The COM port window: the port number and "Open Port", the only place that opens the
 // serial port. Below them it shows which device the number opens and whether the device is
-// there, and lists the serial devices present: choosing one sets the number.
+// there, and lists the serial devices present: choosing one sets the number. At the bottom:
+// whether the port reopens by itself when its device returns (kept in the program's
+// settings file as [port] reconnect), "Close Port", and what the port waits for.
 class TComPortForm : public QWidget {
 public:
     explicit TComPortForm(TForm1& Form1);
@@ -24,6 +27,9 @@ public:
     TAbLED* ComPortLED = nullptr;
     QLabel* DeviceLabel = nullptr;
     PortFinder* Finder = nullptr;
+    QCheckBox* ReconnectBox = nullptr;
+    QPushButton* ClosePortButton = nullptr;
+    QLabel* WaitingText = nullptr;
 
     // Shows the window at its place (or brings it forward).
     void ShowWindow();
@@ -32,9 +38,15 @@ public:
     void Button1Click();
     // Shows the device the number in the box opens.
     void UpdateDeviceLabel();
+    // "Close Port": ends a wait for the device and closes the port.
+    void ClosePortClick();
+    // Shows whether the port waits for its device.
+    void UpdateReconnectState();
 
 private:
     int ChosenPort() const;
+    void SetUpReconnectRow();
+    void ReconnectBoxToggled(bool checked);
 
     TForm1& FForm1;
 };

@@ -40,7 +40,7 @@ bool IsDeviceGoneError(int error)
 void TVaCustomComm::Fail(const std::string& prefix, int error) const
 {
     if (IsDeviceGoneError(error))
-        throw EVaCommDeviceGone(FailureText(prefix, error), DevicePath(), error);
+        throw EVaCommDeviceGone(FailureText(prefix, error), FOpenedPath.empty() ? DevicePath() : FOpenedPath, error);
     throw EVaCommError(FailureText(prefix, error));
 }
 
@@ -171,12 +171,20 @@ void TVaCustomComm::SetPortNum(std::int32_t Value)
     if (Value < 0)
         throw ERangeError("PortNum " + std::to_string(Value) + " is out of range 0..2147483647");
     FPortNum = Value;
+    FDevicePathOverride.clear();
 }
 
 void TVaCustomComm::SetDeviceName(const std::string& Value)
 {
     CheckClosed();
     FDeviceName = Value;
+    FDevicePathOverride.clear();
+}
+
+void TVaCustomComm::SetDevicePathOverride(const std::string& path)
+{
+    CheckClosed();
+    FDevicePathOverride = path;
 }
 
 void TVaCustomComm::SetMonitorEvents(TVaCommEvents Value)
@@ -258,6 +266,8 @@ void TVaCustomComm::CheckClosed() const
 
 std::string TVaCustomComm::DevicePath() const
 {
+    if (!FDevicePathOverride.empty())
+        return FDevicePathOverride;
     return comm::ResolveDevicePath(comm::FormatDeviceName(FDeviceName, FPortNum));
 }
 
@@ -290,6 +300,7 @@ void TVaCustomComm::OpenDevice()
 {
     const std::string path = DevicePath();
     const int error = FHandle.Open(path);
+    FOpenedPath = error == 0 ? path : std::string();
     FLastCounters = {};
     if (error == 0)
         FHandle.Counters(FLastCounters);

@@ -214,8 +214,13 @@ public:
     void EnableControls() { FControlsEnabled = true; }
     void DisableControls() { FControlsEnabled = false; }
 
-    // The path the formatted DeviceName opens (see comm::ResolveDevicePath).
+    // The path the formatted DeviceName opens (see comm::ResolveDevicePath), unless a
+    // returning device is opened under a path of its own.
     std::string DevicePath() const override;
+    // Opens path instead of the formatted DeviceName until PortNum or DeviceName is set
+    // again; "" for none. A USB adapter that comes back may do so under another node, found
+    // by its stable name. Refused while open.
+    void SetDevicePathOverride(const std::string& path);
 
     // ILinkPort: the frame as one write of the queue (or one direct write), so the write
     // thread never sends part of it alone.
@@ -286,6 +291,9 @@ private:
     bool FAutoOpen = false;
     std::int32_t FPortNum = 0;
     std::string FDeviceName = "COM%d";
+    std::string FDevicePathOverride;
+    // The path the open device was opened under: a link to it may be gone with it.
+    std::string FOpenedPath;
     TVaCommEvents FMonitorEvents{ceError, ceRxChar, ceTxEmpty};
     std::unique_ptr<TVaBuffers> FBuffers;
     TThreadPriority FEventPriority = tpNormal;

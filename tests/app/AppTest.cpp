@@ -569,8 +569,8 @@ TEST_F(AppTest, ErrorsAreJudgedByTheirTypeNotByProbingThePort)
     GuardedCall([&] { form.Timer2Timer(); });
     ASSERT_TRUE(WaitUntil([&] { return messages.size() >= 2; })) << (messages.empty() ? "" : messages.front());
     EXPECT_EQ(messages, (std::vector<std::string>{logFailure, "The serial device " + device +
-        " stopped working (Error retrieving statistics (5), Input/output error). The port was closed; open it "
-        "again once the device is back."}));
+        " stopped working (Error retrieving statistics (5), Input/output error). korvant will reconnect when the "
+        "device returns."}));
     EXPECT_FALSE(form.VaComm().Active());
 }
 

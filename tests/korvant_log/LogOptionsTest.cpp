@@ -25,6 +25,7 @@ struct GoodCommandLine {
     std::optional<double> duration;
     bool help;
     bool version;
+    bool reconnect = false;
 };
 
 std::string Joined(const std::vector<std::string>& args)
@@ -51,6 +52,7 @@ TEST_P(ParseOptionsGood, TakesEveryForm)
     EXPECT_EQ(options.DurationSeconds, c.duration);
     EXPECT_EQ(options.Help, c.help);
     EXPECT_EQ(options.Version, c.version);
+    EXPECT_EQ(options.Reconnect, c.reconnect);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCommandLine{{"--out", "--port", "--port", "COM1"},                  "COM1",         "--port",  {},      false, false},
         GoodCommandLine{{"--help"},                                             "",             {},        {},      true,  false},
         GoodCommandLine{{"--duration", "5", "-h"},                              "",             {},        5.0,     true,  false},
-        GoodCommandLine{{"--version"},                                          "",             {},        {},      false, true}));
+        GoodCommandLine{{"--version"},                                          "",             {},        {},      false, true},
+        GoodCommandLine{{"--reconnect", "-p", "COM20", "-d", "60"},             "COM20",        {},        60.0,    false, false, true}));
 
 struct BadCommandLine {
     std::vector<std::string> args;
@@ -110,7 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{{"--port", "COM1", "--duration", "nan"},    "above 0"},
         BadCommandLine{{"--port", "COM1", "--duration", "1e99"},   "above 0"},
         BadCommandLine{{"--port", "COM1", "--duration", ""},       "above 0"},
-        BadCommandLine{{"--port", "COM1", "-d", "1", "-d", "2"},   "--duration given twice"}));
+        BadCommandLine{{"--port", "COM1", "-d", "1", "-d", "2"},   "--duration given twice"},
+        BadCommandLine{{"--port", "COM1", "--reconnect=yes"},      "--reconnect takes no value"},
+        BadCommandLine{{"-p", "COM1", "--reconnect", "--reconnect"}, "--reconnect given twice"}));
 
 TEST(LoggerDeviceName, EveryPortComesBackFromTheTemplateUnchanged)
 {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/korvant_log/LoggerProcess.h"
 #include "tests/support/CrLfLines.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/ScopedConfigHome.h"
@@ -33,130 +35,6 @@
 #include "tests/support/Watchdog.h"
 
 namespace {
-
-constexpr int kTimeoutMs = 30000;
-
-std::string ReadFile(const std::string& path)
-{
-    QFile f(QString::fromStdString(path));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("(unreadable)");
-}
-
-void WriteFile(const std::string& path, const std::string& text)
-{
-    QFile f(QString::fromStdString(path));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text.data(), static_cast<qint64>(text.size()));
-}
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-// One run of korvant-log. The C locale pins the time format; the rest of the environment
-// (the config home of the test) is inherited.
-class LoggerProcess {
-public:
-    struct Result {
-        int ExitCode = -1;
-        std::string Out, Err;
-    };
-
-    // reader: a process that reads its standard output instead of the test.
-    explicit LoggerProcess(const std::vector<std::string>& args, std::function<void()> childSetup = {},
-                           QProcess* reader = nullptr)
-    {
-        QStringList arguments;
-        for (const std::string& a : args)
-            arguments << QString::fromStdString(a);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("LC_ALL", "C");
-        environment.insert("LANG", "C");
-        FProcess.setProcessEnvironment(environment);
-        if (childSetup)
-            FProcess.setChildProcessModifier(childSetup);
-        if (reader)
-            FProcess.setStandardOutputProcess(reader);
-        FProcess.start(KORVANT_LOG_PATH, arguments);
-        FStarted = FProcess.waitForStarted(kTimeoutMs);
-    }
-
-    ~LoggerProcess()
-    {
-        if (FProcess.state() != QProcess::NotRunning) {
-            FProcess.kill();
-            FProcess.waitForFinished(kTimeoutMs);
-        }
-    }
-
-    bool Started() const { return FStarted; }
-
-    // Reads standard output until it holds a line for which done is true.
-    bool WaitForStatus(const std::function<bool(const std::string& line)>& done)
-    {
-        const QDeadlineTimer deadline(kTimeoutMs);
-        for (;;) {
-            FOut += FProcess.readAllStandardOutput().toStdString();
-            size_t start = 0;
-            for (size_t end; (end = FOut.find('\n', start)) != std::string::npos; start = end + 1) {
-                if (done(FOut.substr(start, end - start)))
-                    return true;
-            }
-            if (deadline.hasExpired() || FProcess.state() == QProcess::NotRunning)
-                return false;
-            FProcess.waitForReadyRead(static_cast<int>(std::min<qint64>(deadline.remainingTime(), 1000)));
-        }
-    }
-
-    void Signal(int signal) const { ::kill(static_cast<pid_t>(FProcess.processId()), signal); }
-    // Reads standard error until it holds part; what it holds then.
-    std::string WaitForMessage(const std::string& part)
-    {
-        const QDeadlineTimer deadline(kTimeoutMs);
-        FProcess.setReadChannel(QProcess::StandardError);
-        for (;;) {
-            FErr += FProcess.readAllStandardError().toStdString();
-            if (FErr.find(part) != std::string::npos || deadline.hasExpired() ||
-                FProcess.state() == QProcess::NotRunning)
-                return FErr;
-            FProcess.waitForReadyRead(static_cast<int>(std::min<qint64>(deadline.remainingTime(), 1000)));
-        }
-    }
-
-    Result Finish()
-    {
-        Result result;
-        if (!FProcess.waitForFinished(kTimeoutMs)) {
-            result.Err = "(still running)";
-            return result;
-        }
-        result.ExitCode = FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
-        result.Out = FOut + FProcess.readAllStandardOutput().toStdString();
-        result.Err = FErr + FProcess.readAllStandardError().toStdString();
-        return result;
-    }
-
-private:
-    QProcess FProcess;
-    bool FStarted = false;
-    std::string FOut, FErr;
-};
-
-LoggerProcess::Result RunLogger(const std::vector<std::string>& args)
-{
-    LoggerProcess process(args);
-    EXPECT_TRUE(process.Started());
-    return process.Finish();
-}
-
-// The number of lines a status line reports, or -1.
-int StatusLines(const std::string& line)
-{
-    static const QRegularExpression pattern(" (\\d+) lines?$");
-    const auto match = pattern.match(QString::fromStdString(line));
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
 
 class LoggerRun : public testing::Test {
 protected:
@@ -298,6 +176,57 @@ TEST_F(LoggerRun, LostDeviceEndsWithItsNameAndKeepsEveryLine)
     EXPECT_GE(lines.size(), 5u);
 }
 
+// With --reconnect the same loss is waited out: the device comes back 2 s later under the
+// same link and the run goes on into the same file until its wall-clock duration is over.
+TEST_F(LoggerRun, ReconnectWaitsForTheDeviceAndGoesOnInTheSameFile)
+{
+    Watchdog watchdog(std::chrono::seconds(90));
+    // A steep ramp that does not wrap within the run: a reading logged twice shows as two
+    // equal lines in a row, while replies even a few milliseconds apart differ.
+    StartSim({"--lambda", "all=ramp:0.000:65.000:100"});
+    QElapsedTimer run;
+    run.start();
+    LoggerProcess logger({"--port", "COM9", "--reconnect", "--duration", "8", "--out", OutPath()});
+    ASSERT_TRUE(logger.Started());
+    ASSERT_TRUE(logger.WaitForStatus([](const std::string& line) { return StatusLines(line) >= 10; }));
+    const std::string device = sim->DevicePath();
+    ASSERT_EQ(sim->Command("hangup 2"), "ok hung up, back in 2 s");
+    const std::string lost = logger.WaitForMessage("reconnected");
+    const auto result = logger.Finish();
+    const long long elapsedMs = run.elapsed();
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    // The duration is wall time: the wait for the device counts.
+    EXPECT_GE(elapsedMs, 8000);
+
+    static const QRegularExpression loss("korvant-log: \\d\\d?:\\d\\d:\\d\\d lost the device " +
+                                         QRegularExpression::escape(QString::fromStdString(device)) +
+                                         " \\(.*\\); waiting for it to return\\.\n");
+    static const QRegularExpression back("korvant-log: \\d\\d?:\\d\\d:\\d\\d reconnected to \\S+ after \\d+\\.\\d s\\.\n");
+    const QString err = QString::fromStdString(result.Err);
+    EXPECT_EQ(err.count(loss), 1) << result.Err;
+    EXPECT_EQ(err.count(back), 1) << result.Err;
+    EXPECT_EQ(err.count("lost the device"), 1) << result.Err;
+    EXPECT_EQ(err.count("reconnected"), 1) << result.Err;
+
+    const std::vector<std::string> lines = CrLfLines(ReadFile(OutPath()));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "Time, CH1, CH2, CH3, CH4");  // one header: the same file went on
+    std::vector<std::string> values;
+    for (size_t i = 2; i < lines.size(); ++i)
+        values.push_back(lines[i].substr(lines[i].find(", ") + 2));
+    for (size_t i = 1; i < values.size(); ++i)
+        EXPECT_NE(values[i], values[i - 1]) << "lines " << i + 2 << " and " << i + 3;
+    // Every valid reply is a line, but for the one that was on its way when the device went
+    // and the last one, which came after the last tick; nothing for the gap.
+    const long long valid = sim->Stats().at("live_valid");
+    const long long data = static_cast<long long>(values.size());
+    EXPECT_LE(data, valid);
+    EXPECT_GE(data, valid - 2);
+    // About 6 s of replies at 10 a second; the 2 s gap has none.
+    EXPECT_LE(data, 70);
+    EXPECT_TRUE(Contains(result.Err, std::to_string(data) + " lines written to " + OutPath())) << result.Err;
+}
+
 // A failure to start: the exit code, the message, and an existing log file left as it was
 // when the port is at fault.
 struct StartFailure {
@@ -386,6 +315,26 @@ long long CountBefore(const std::string& text, const std::string& what)
 // The medium stops answering (a frozen filesystem): polling goes on, the status says that
 // lines wait, and SIGTERM ends the run at once, the port free, the lines that could not be
 // written counted. Once the medium answers, the file holds what the count said, whole.
+// A device that never comes back holds nothing up: the duration still ends the run, with
+// every line from before the loss in the file.
+TEST_F(LoggerRun, ReconnectWaitingForADeviceThatNeverReturnsEndsWithTheDuration)
+{
+    Watchdog watchdog(std::chrono::seconds(60));
+    StartSim({"--lambda", "all=0.975"});
+    LoggerProcess logger({"--port", "COM9", "--reconnect", "--duration", "4", "--out", OutPath()});
+    ASSERT_TRUE(logger.Started());
+    ASSERT_TRUE(logger.WaitForStatus([](const std::string& line) { return StatusLines(line) >= 3; }));
+    ASSERT_EQ(sim->Command("hangup"), "ok hung up");
+    const auto result = logger.Finish();
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_TRUE(Contains(result.Err, "waiting for it to return")) << result.Err;
+    EXPECT_FALSE(Contains(result.Err, "reconnected")) << result.Err;
+    const std::vector<std::string> lines = CrLfLines(ReadFile(OutPath()));
+    ExpectLog(lines, "0.975, 0.975, 0.975, 0.975");
+    EXPECT_GE(lines.size(), 5u);
+    EXPECT_TRUE(Contains(result.Err, std::to_string(lines.size() - 2) + " lines written")) << result.Err;
+}
+
 TEST_F(LoggerRun, FrozenMediumHoldsUpNeitherPollsNorTheStop)
 {
     const Watchdog watchdog(std::chrono::seconds(100));
@@ -525,7 +474,7 @@ TEST(LoggerCommandLine, HelpAndBadUsage)
     const auto help = RunLogger({"--help"});
     EXPECT_EQ(help.ExitCode, 0);
     EXPECT_TRUE(help.Out.starts_with("Usage: korvant-log --port PORT")) << help.Out;
-    for (const char* part : {"--out", "--duration", "--version", "Exit codes:"})
+    for (const char* part : {"--out", "--duration", "--version", "Exit codes:", "--reconnect", "Not the default"})
         EXPECT_TRUE(Contains(help.Out, part)) << part;
 
     const auto bad = RunLogger({"--port", "COM9", "--duration", "soon"});

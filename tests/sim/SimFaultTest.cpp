@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -186,6 +189,29 @@ TEST_F(SimFaultInjection, HangupEndsTheDeviceAndReopenServesANewOne)
     EXPECT_EQ(answer, "ok serving " + Sim().DevicePath() + " as COM7");
     EXPECT_EQ(fs::read_symlink(link).string(), Sim().DevicePath());
     SerialEnd again(Sim().DevicePath());
+    EXPECT_TRUE(sim::HasValidChecksum(again.Ask(kLiveRequest, kLiveLength)));
+    EXPECT_EQ(Sim().Stats().at("hangups"), 1);
+}
+
+// A pulled adapter plugged in again: the device comes back by itself under the same link,
+// with "new" under another number than the one it had.
+TEST_F(SimFaultInjection, HangupWithATimeComesBackByItselfUnderTheSameLink)
+{
+    Start({"--com", "7"});
+    const std::string link = FHome.PortDir() + "/COM7";
+    const std::string oldPath = Sim().DevicePath();
+    EXPECT_EQ(Sim().Command("hangup 0.3 new"), "ok hung up, back in 0.3 s");
+    EXPECT_TRUE(End().WaitForHangup());
+    FEnd.reset();
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string device;
+    while ((device = Sim().Command("device")) == "ok none" && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // a pause between asks
+    const std::string newPath = fs::read_symlink(link).string();
+    EXPECT_EQ(device, "ok serving " + newPath + " as COM7");
+    EXPECT_NE(newPath, oldPath);
+    SerialEnd again(newPath);
     EXPECT_TRUE(sim::HasValidChecksum(again.Ask(kLiveRequest, kLiveLength)));
     EXPECT_EQ(Sim().Stats().at("hangups"), 1);
 }

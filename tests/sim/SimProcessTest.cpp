@@ -394,5 +394,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommand{"SaveWithoutFile", "save"},
         BadCommand{"ReopenWhileServing", "reopen"},
         BadCommand{"HangupArgument", "hangup now"},
+        BadCommand{"HangupReturnWord", "hangup 1 old"},
+        BadCommand{"ReopenWord", "reopen old"},
         BadCommand{"OverlongLine", LongLine()}),
     [](const auto& info) { return std::string(info.param.Name); });

@@ -182,7 +182,7 @@ std::string SimProcess::Command(const std::string& line, Milliseconds timeout)
     auto answer = ReadLine(timeout);
     if (!answer)
         throw Failure("no answer to '" + line + "'");
-    if (line == "reopen" && answer->starts_with("ok serving ")) {
+    if (line.starts_with("reopen") && answer->starts_with("ok serving ")) {
         const std::string rest = answer->substr(std::string_view("ok serving ").size());
         FDevicePath = rest.substr(0, rest.find(' '));
     }

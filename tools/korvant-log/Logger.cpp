@@ -16,6 +16,7 @@
 #include "platform/framework/DateTime.h"
 #include "platform/comm/DevicePath.h"
 #include "platform/framework/Exception.h"
+#include "reconnect/PortReconnector.h"
 #include "serial/VaComm.h"
 
 namespace korvantlog {
@@ -52,7 +53,13 @@ TKorvantLogger::TKorvantLogger(Options options, std::optional<std::string> ruleF
     FLink->Outlets().Displays = [this](const LiveReading& reading) { ShowReading(reading); };
     FLink->Outlets().Log = [this](const LiveReading& reading) { LogReading(reading); };
     FComm->OnRxChar = [this](TObject*, std::int32_t) { FLink->BytesArrived(); };
-    FComm->OnOpen = [this](TObject*) { FLink->PortOpened(); };
+    FComm->OnOpen = [this](TObject*) {
+        FLink->PortOpened();
+        FReconnector->PortOpened();
+    };
+    FReconnector = std::make_unique<PortReconnector>(*FComm, [this] { FComm->Open(); });
+    FReconnector->SetEnabled(FOptions.Reconnect);
+    FReconnector->OnChange = [this] { ReconnectChanged(); };
     FStatus.Logging = FOptions.Out.has_value();
     FLog.SetOnChange([this] { LogChanged(); });
 
@@ -104,6 +111,7 @@ int TKorvantLogger::Run()
     FPollTimer.stop();
     FStatusTimer.stop();
     FStopTimer.stop();
+    FReconnector->Stop();
     SetApplicationExceptionHandler(Say);
     GuardedCall([this] { FComm->Close(); });
     if (FOptions.Out)
@@ -234,12 +242,38 @@ void TKorvantLogger::ReportError(const std::string& message, const std::exceptio
 {
     if (FFinishing)
         return;  // the run is ending; later failures add nothing
+    // The port's threads may each find the device gone before the port has closed: the
+    // loss is told once.
+    if (ErrorAs<EVaCommDeviceGone>(error) && FReconnector->Waiting())
+        return;
+    if (const auto* gone = ErrorAs<EVaCommDeviceGone>(error); gone && FComm->Active() && FOptions.Reconnect) {
+        DeviceLost(*gone, message);
+        return;
+    }
     if (const auto* gone = ErrorAs<EVaCommDeviceGone>(error); gone && FComm->Active()) {
         Say("The serial device " + gone->DevicePath() + " stopped working (" + message + ").");
         Finish(kExitPort);
         return;
     }
     Say(message);
+}
+
+void TKorvantLogger::DeviceLost(const EVaCommDeviceGone& gone, const std::string& message)
+{
+    // Inside one of the port's own deliveries, it closes once the delivery has returned.
+    GuardedCall([this] { FComm->Close(); });
+    FReconnector->DeviceGone();
+    Say(TimeToStr(Now()) + " lost the device " + gone.DevicePath() + " (" + message + "); waiting for it to return.");
+}
+
+void TKorvantLogger::ReconnectChanged()
+{
+    const auto& back = FReconnector->LastReturn();
+    if (FReconnector->Waiting() || !back || FReturnsTold == FReconnector->Returns())
+        return;
+    FReturnsTold = FReconnector->Returns();
+    Say(TimeToStr(back->reopenedAt) + " reconnected to " + FComm->DevicePath() + " after " +
+        PortReconnector::GapText(*back) + ".");
 }
 
 void TKorvantLogger::Finish(int exitCode)

@@ -20,6 +20,9 @@
 #include "tools/korvant-log/Options.h"
 #include "tools/korvant-log/StatusLine.h"
 
+class EVaCommDeviceGone;
+
+class PortReconnector;
 class TVaComm;
 
 namespace korvantlog {
@@ -27,7 +30,8 @@ namespace korvantlog {
 // The headless logger: the main window's serial component, link to the controller and CSV
 // log without the window. It stands in for the window's displays, keeps what they would
 // show for the status line, and decides when the run ends: the duration passed, a stop
-// request, or a failure of the port or of the log file.
+// request, or a failure of the port or of the log file. With --reconnect a device that
+// goes away is waited for instead, and the run goes on once it is back.
 //
 // Everything runs on the thread of the Qt event loop, like the window's handlers: the
 // 100 ms poll timer, the serial component's deliveries, the status timer, the stops and the
@@ -70,11 +74,16 @@ private:
     // deliveries arrive here instead of crossing the event loop.
     void ReportError(const std::string& message, const std::exception_ptr& error);
     void Finish(int exitCode);
+    // --reconnect: the loss and the return, each told in one line.
+    void DeviceLost(const EVaCommDeviceGone& gone, const std::string& message);
+    void ReconnectChanged();
 
     const Options FOptions;
     const std::optional<std::string> FRuleFile;
     std::unique_ptr<TVaComm> FComm;
     std::unique_ptr<TControllerLink> FLink;
+    std::unique_ptr<PortReconnector> FReconnector;
+    long long FReturnsTold = 0;
     TCsvLog FLog;
     LiveStatus FStatus;
     QTimer FPollTimer;

@@ -47,6 +47,14 @@ Options ParseOptions(std::span<const std::string> args)
             (help ? options.Help : options.Version) = true;
             continue;
         }
+        if (name == "--reconnect") {
+            if (value)
+                throw std::invalid_argument("--reconnect takes no value");
+            if (options.Reconnect)
+                throw std::invalid_argument("--reconnect given twice");
+            options.Reconnect = true;
+            continue;
+        }
         const bool port = name == "-p" || name == "--port";
         const bool out = name == "-o" || name == "--out";
         const bool duration = name == "-d" || name == "--duration";
@@ -96,7 +104,7 @@ std::string DeviceNameTemplate(std::string_view port)
 
 std::string_view HelpText()
 {
-    return R"(Usage: korvant-log --port PORT [--out FILE.csv] [--duration SECONDS]
+    return R"(Usage: korvant-log --port PORT [--out FILE.csv] [--duration SECONDS] [--reconnect]
 Logs the KORVANT controller's four lambda channels without a window: ten times a second
 it asks the controller for a reading, exactly as the program's main window does, and
 writes every valid reading to a CSV file in the program's format. Once a second it prints
@@ -119,7 +127,17 @@ Options:
                            "-" writes the log to standard output (status lines then
                            go to standard error); it ends when its reader goes
   -d, --duration SECONDS   stop after that long (e.g. 600 or 0.5); without it the
-                           logger runs until Ctrl-C or SIGTERM
+                           logger runs until Ctrl-C or SIGTERM. It counts wall time,
+                           a wait for a device that went away included
+      --reconnect          when the device goes away (a USB adapter reset by ignition
+                           noise, a network bridge restarted), wait for it and go on
+                           logging into the same file once it is back: the same link
+                           in the port directory, the same /dev/serial/by-id name, or
+                           the same path. One line on standard error tells each loss
+                           and each return, with the time; the gap stays a gap in the
+                           log. Not the default: without it a lost device ends the run
+                           with exit code 1 at once, which is what scripts and service
+                           managers that restart the logger look for
   -h, --help               show this text
       --version            show the name and version
 
@@ -130,6 +148,7 @@ that still wait for a medium that does not answer are counted, not written.
 Exit codes:
   0  stopped by the duration, Ctrl-C or SIGTERM
   1  the port could not be opened (not found, busy, no permission) or stopped working
+     (with --reconnect, only when it could not be opened at the start)
   2  a bad command line
   3  the log file could not be created or written (a full disk, a removed medium, a
      file that is no regular file)

@@ -30,6 +30,8 @@ struct Options {
     static constexpr const char* kStandardOutput = "-";
     // Seconds to log; none means until Ctrl-C or SIGTERM.
     std::optional<double> DurationSeconds;
+    // Wait for a device that went away and go on once it is back, instead of ending.
+    bool Reconnect = false;
 };
 
 // Throws std::invalid_argument with a message for the user. --help and --version need no

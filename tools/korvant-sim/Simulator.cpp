@@ -28,7 +28,7 @@ constexpr std::size_t kMaxCommandLine = 4096;
 constexpr std::string_view kCommandList =
     "commands: stats [reset] | fault [FAULT...|off [KIND|all]] | lambda CH|all WAVE | "
     "warmup on|off|SECONDS | volts V | version TENTHS|X.Y | poke ADDR HEX | peek ADDR COUNT | "
-    "save [FILE] | hangup | reopen | device | quit";
+    "save [FILE] | hangup [BACK_SECONDS [new]] | reopen [new] | device | quit";
 
 void WriteAll(int fd, std::string_view text)
 {
@@ -285,6 +285,15 @@ void Simulator::RunTimers(Clock::time_point now)
         if (FPty)
             HangUp();
     }
+    if (FReturnAt && *FReturnAt <= now) {
+        FReturnAt.reset();
+        try {
+            if (!FPty)
+                ReopenCommand(FReturnElsewhere);
+        } catch (const std::exception& e) {
+            Note(e.what());
+        }
+    }
     if (FPty) {
         FParser.Expire(now, kStallLimit);
         AnswerFrames(now);
@@ -302,6 +311,8 @@ std::optional<Clock::time_point> Simulator::NextDeadline() const
     };
     if (FShaper.Faults().HangupAt)
         consider(*FShaper.Faults().HangupAt);
+    if (FReturnAt)
+        consider(*FReturnAt);
     if (FPty && !FQueue.empty() && !FWaitWritable)
         consider(FQueue.front().Due);
     if (FPty) {
@@ -349,6 +360,7 @@ void Simulator::ReadStdin()
 void Simulator::HangUp()
 {
     Note("hanging up " + FPty->Path());
+    FLastPath = FPty->Path();
     FQueue.clear();
     FHeadWritten = 0;
     FWaitWritable = false;
@@ -430,16 +442,13 @@ std::string Simulator::Execute(std::string_view line)
         }
         if (command == "save")
             return SaveCommand(words);
-        if (command == "hangup") {
-            arguments(0, 0, "hangup");
-            if (!FPty)
-                return Error("not serving a device (use reopen)");
-            HangUp();
-            return "ok hung up";
-        }
+        if (command == "hangup")
+            return HangupCommand(words);
         if (command == "reopen") {
-            arguments(0, 0, "reopen");
-            return ReopenCommand();
+            arguments(0, 1, "reopen [new]");
+            if (words.size() == 2 && words[1] != "new")
+                throw std::invalid_argument("usage: reopen [new]");
+            return ReopenCommand(words.size() == 2);
         }
         if (command == "device") {
             arguments(0, 0, "device");
@@ -505,11 +514,39 @@ std::string Simulator::SaveCommand(const std::vector<std::string_view>& words)
     return "ok saved " + path;
 }
 
-std::string Simulator::ReopenCommand()
+std::string Simulator::HangupCommand(const std::vector<std::string_view>& words)
+{
+    if (words.size() > 3 || (words.size() == 3 && words[2] != "new"))
+        throw std::invalid_argument("usage: hangup [BACK_SECONDS [new]]");
+    if (!FPty)
+        return Error("not serving a device (use reopen)");
+    std::optional<Clock::duration> back;
+    if (words.size() >= 2) {
+        const double seconds = ParseNumber(words[1], "seconds until the device is back");
+        if (!(seconds >= 0 && seconds <= 1e6))
+            throw std::invalid_argument("the device can be back after 0 to 1000000 seconds");
+        back = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    }
+    HangUp();
+    if (!back)
+        return "ok hung up";
+    FReturnAt = Clock::now() + *back;
+    FReturnElsewhere = words.size() == 3;
+    return "ok hung up, back in " + std::string(words[1]) + " s";
+}
+
+std::string Simulator::ReopenCommand(bool otherNumber)
 {
     if (FPty)
         return Error("already serving " + FPty->Path());
+    FReturnAt.reset();
     FPty = std::make_unique<PtyDevice>();
+    // The kernel hands out the lowest free number, often the one just given back; holding
+    // that one while taking the next gives another.
+    if (otherNumber && FPty->Path() == FLastPath) {
+        auto other = std::make_unique<PtyDevice>();
+        FPty = std::move(other);
+    }
     FParser.Clear();
     if (FLink)
         FLink->Retarget(FPty->Path());

@@ -57,7 +57,8 @@ private:
     std::string FaultCommand(const std::vector<std::string_view>& words);
     std::string WarmupCommand(const std::vector<std::string_view>& words);
     std::string SaveCommand(const std::vector<std::string_view>& words);
-    std::string ReopenCommand();
+    std::string HangupCommand(const std::vector<std::string_view>& words);
+    std::string ReopenCommand(bool otherNumber);
 
     Options FOptions;
     Clock::time_point FStart = Clock::now();
@@ -76,6 +77,10 @@ private:
 
     std::unique_ptr<PtyDevice> FPty;
     std::unique_ptr<PortLink> FLink;
+    // A hang-up that comes back by itself: when, and under another pseudo-terminal number.
+    std::optional<Clock::time_point> FReturnAt;
+    bool FReturnElsewhere = false;
+    std::string FLastPath;  // the device served before the last hang-up
 
     std::string FStdinLine;
     bool FStdinOpen = true;

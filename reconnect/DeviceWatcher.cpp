@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: The korvant developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/DeviceWatcher.h"
+#include "reconnect/DeviceWatcher.h"
 
 #include <QDir>
 #include <QFileInfo>
