@@ -25,6 +25,7 @@
 #include "app/Unit2.h"
 #include "link/ConfigSequence.h"
 #include "link/LivePoll.h"
+#include "platform/framework/ApplicationErrors.h"
 #include "serial/VaComm.h"
 #include "tests/faults/ProgramRig.h"
 #include "widgets/AbLED.h"
@@ -275,7 +276,13 @@ TEST_F(FaultTest, HangUpLosesNoLineAndAddsNone)
         Exchange(kReplySize);
     Finish();
     ASSERT_EQ(Sim().Command("hangup").rfind("ok", 0), 0u);
-    ASSERT_TRUE(WaitUntil([&] { return !rig->Messages().empty(); }));
+    // The port's event thread usually finds the hang-up by itself; where it does not, the
+    // next tick's request does, as the window's timer would within 100 ms.
+    ASSERT_TRUE(WaitUntil([&] {
+        if (rig->Messages().empty() && Form().VaComm().Active())
+            GuardedCall([&] { Form().Timer2Timer(); });  // as the window's timer calls it
+        return !rig->Messages().empty();
+    }));
     EXPECT_FALSE(Form().VaComm().Active());
     EXPECT_EQ(rig->Messages().size(), 1u);
     EXPECT_EQ(rig->ReadLog().Readings, 5u);
