@@ -27,7 +27,7 @@
 #include "link/LivePoll.h"
 #include "platform/framework/ApplicationErrors.h"
 #include "serial/VaComm.h"
-#include "tests/faults/ProgramRig.h"
+#include "tests/faults/ProgramRigTest.h"
 #include "widgets/AbLED.h"
 #include "widgets/AbNumEdit.h"
 #include "widgets/AbRMeter.h"
@@ -38,11 +38,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kReplySize = 17;
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s)
-{
-    return QTest::qWaitFor(done, static_cast<int>(timeout.count()));
-}
 
 // The same while this thread stays busy: no delivery runs meanwhile.
 bool WaitWithoutEventLoop(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s)
@@ -56,28 +51,8 @@ bool WaitWithoutEventLoop(const std::function<bool()>& done, std::chrono::millis
     return true;
 }
 
-class FaultTest : public testing::Test {
+class FaultTest : public ProgramRigTest {
 protected:
-    void Start(const std::vector<std::string>& simArguments)
-    {
-        rig = std::make_unique<ProgramRig>(simArguments);
-        Form().Timer2->stop();  // the test ticks
-        ASSERT_TRUE(rig->OpenPort()) << Messages();
-        rig->StartLog();
-        ASSERT_TRUE(Form().Log().Logging()) << Messages();
-    }
-
-    TForm1& Form() { return rig->Form(); }
-    SimProcess& Sim() { return rig->Sim(); }
-
-    std::string Messages() const
-    {
-        std::string all;
-        for (const std::string& m : rig->Messages())
-            all += m + "\n";
-        return all;
-    }
-
     // Waits until the stand-in has taken `requests` live requests and written all it
     // scheduled, then until the program holds `stored` bytes since the last tick.
     void AwaitAnswer(long long requests, int stored)
@@ -131,9 +106,6 @@ protected:
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
     }
-
-    std::unique_ptr<ProgramRig> rig;
-    long long requests = 0;
 };
 
 // column: name, stand-in arguments, bytes stored per answered tick

@@ -27,7 +27,7 @@
 #include "platform/framework/ApplicationErrors.h"
 #include "reconnect/PortReconnector.h"
 #include "serial/VaComm.h"
-#include "tests/faults/ProgramRig.h"
+#include "tests/faults/ProgramRigTest.h"
 #include "tests/support/Watchdog.h"
 #include "widgets/AbLED.h"
 
@@ -37,34 +37,15 @@ namespace {
 
 constexpr int kReplySize = 17;
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s)
-{
-    return QTest::qWaitFor(done, static_cast<int>(timeout.count()));
-}
-
-class ReconnectTest : public testing::Test {
+class ReconnectTest : public ProgramRigTest {
 protected:
     void Start(const std::vector<std::string>& simArguments = {"--lambda", "all=1.000"})
     {
-        rig = std::make_unique<ProgramRig>(simArguments);
-        Form().Timer2->stop();  // the test ticks
-        ASSERT_TRUE(rig->OpenPort()) << Messages();
-        rig->StartLog();
-        ASSERT_TRUE(Form().Log().Logging()) << Messages();
+        ProgramRigTest::Start(simArguments);
     }
 
-    TForm1& Form() { return rig->Form(); }
     TComPortForm& ComPort() { return *Form().ComPortForm; }
-    SimProcess& Sim() { return rig->Sim(); }
     PortReconnector& Reconnector() { return Form().Reconnector(); }
-
-    std::string Messages() const
-    {
-        std::string all;
-        for (const std::string& m : rig->Messages())
-            all += m + "\n";
-        return all;
-    }
 
     // One tick, then until the stand-in has answered it and the reply is in.
     void Exchange(int stored)
@@ -117,9 +98,6 @@ protected:
         EXPECT_TRUE(ComPort().WaitingText->text().startsWith("waiting for the device"))
             << ComPort().WaitingText->text().toStdString();
     }
-
-    std::unique_ptr<ProgramRig> rig;
-    long long requests = 0;
 };
 
 }  // namespace
